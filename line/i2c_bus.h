@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "line/line_interface.h"
+
+namespace line {
+
+// I2C master clocked by hand on the port's modem lines:
+//   DTR on pulls SDA low, RTS on pulls SCL low, CTS on means SDA is low on the bus.
+// Every line change is followed by one bus step of kStepMs; the master never reads SCL back and
+// never waits for the slave (no clock stretching, no time-outs, no retries).
+class I2cBus {
+public:
+    static constexpr double kStepMs = 0.2;      // T: wait after every line change, ms
+    static constexpr double kAckPauseMs = 2.2;  // wait after the acknowledge clock of a byte, ms
+
+    explicit I2cBus(LineInterface& line) : line_(line) {}
+
+    // Assumes the idle bus (both lines released). START (SDA falls while SCL is high), then
+    // SCL low. Leaves SDA and SCL low.
+    void i2cStart();
+    // STOP: SDA low while SCL is released, then SDA rises while SCL is high. Leaves the bus idle
+    // with both lines released, whatever state it found.
+    void i2cStop();
+    // Sends the low eight bits of `value`, most significant first, then clocks the acknowledge.
+    // Assumes SCL low. Gives 1 when the slave held SDA low (ACK), else 0. Leaves SCL low and SDA
+    // released.
+    int i2cOut(std::int64_t value);
+    // Clocks in one byte, 0..255. Assumes SCL low and SDA already released (as i2cOut's
+    // acknowledge clock, i2cAck and i2cNak leave it); it never touches DTR.
+    int i2cIn();
+    // Acknowledges a byte just read, then releases SDA. Leaves SCL low.
+    void i2cAck();
+    // Leaves SDA released during the acknowledge clock: marks the last byte of a read.
+    void i2cNak();
+
+private:
+    void dtr(int on) {
+        line_.DTR(on);
+        line_.DELAY(kStepMs);
+    }
+    void rts(int on) {
+        line_.RTS(on);
+        line_.DELAY(kStepMs);
+    }
+
+    LineInterface& line_;
+};
+
+}  // namespace line

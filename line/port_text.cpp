@@ -1,0 +1,20 @@
+#include "line/port_text.h"
+
+#include <cctype>
+
+namespace line {
+
+std::optional<int> portNumber(std::string_view portText) {
+    // "COMn" with n one digit, then the end of the text or the ':' of the mode part.
+    if (portText.size() < 4) return std::nullopt;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const char expected = "COM"[i];
+        if (std::toupper(static_cast<unsigned char>(portText[i])) != expected) return std::nullopt;
+    }
+    const char digit = portText[3];
+    if (digit < '1' || digit > '4') return std::nullopt;
+    if (portText.size() > 4 && portText[4] != ':') return std::nullopt;
+    return digit - '0';
+}
+
+}  // namespace line

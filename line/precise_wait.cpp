@@ -1,0 +1,71 @@
+#include "line/precise_wait.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#include <time.h>
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace line {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long before the deadline a sleep must end so that its wake-up latency cannot carry it past
+// the deadline; the rest is spun. Linux with 1 ns timer slack wakes within ~100 us even in a VM.
+#if defined(__linux__)
+constexpr std::chrono::microseconds kSpinMargin{500};
+#else
+constexpr std::chrono::microseconds kSpinMargin{2500};
+#endif
+
+constexpr double kMaxMs = 24.0 * 3600.0 * 1000.0;
+
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+void sleepUntil(Clock::time_point wakeAt) {
+#if defined(__linux__)
+    // steady_clock is CLOCK_MONOTONIC here; an absolute sleep is immune to early signals.
+    const auto sinceEpoch = wakeAt.time_since_epoch();
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(secs.count());
+    ts.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - secs).count());
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    }
+#else
+    std::this_thread::sleep_until(wakeAt);
+#endif
+}
+
+}  // namespace
+
+void tightenTimerSlack() {
+#if defined(__linux__)
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+}
+
+void preciseDelay(double ms) {
+    if (!(ms > 0.0)) return;
+    const auto start = Clock::now();
+    const double clamped = std::fmin(ms, kMaxMs);
+    const auto span = std::chrono::nanoseconds(static_cast<long long>(std::ceil(clamped * 1e6)));
+    const auto deadline = start + span;
+    if (span > kSpinMargin) sleepUntil(deadline - kSpinMargin);
+    while (Clock::now() < deadline) cpuRelax();
+}
+
+}  // namespace line

@@ -1,0 +1,113 @@
+#include "line/serial_line.h"
+
+#include <QSerialPort>
+
+#include "line/port_text.h"
+#include "line/precise_wait.h"
+
+namespace line {
+
+SerialLine::PortMap SerialLine::defaultPortMap() {
+#if defined(_WIN32)
+    return {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+            QStringLiteral("COM4")};
+#else
+    return {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
+            QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3")};
+#endif
+}
+
+SerialLine::SerialLine(PortMap portMap)
+    : portMap_(std::move(portMap)), timeBase_(std::chrono::steady_clock::now()) {
+    tightenTimerSlack();
+}
+
+SerialLine::~SerialLine() { CLOSECOM(); }
+
+std::int16_t SerialLine::OPENCOM(const char* portText) {
+    CLOSECOM();
+    if (portText == nullptr) return 0;
+    const auto number = portNumber(portText);
+    if (!number) return 0;
+    const QString& device = portMap_[static_cast<std::size_t>(*number - 1)];
+    if (device.isEmpty()) return 0;
+
+    // Qt opens without waiting for carrier (non-blocking, CLOCAL) and takes the port exclusively
+    // (lock file plus TIOCEXCL on Unix, no sharing on Windows).
+    auto port = std::make_unique<QSerialPort>(device);
+    if (!port->open(QIODevice::ReadWrite)) return 0;
+    const bool configured = port->setBaudRate(QSerialPort::Baud9600) &&
+                            port->setDataBits(QSerialPort::Data8) &&
+                            port->setParity(QSerialPort::NoParity) &&
+                            port->setStopBits(QSerialPort::OneStop) &&
+                            port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        port->close();
+        return 0;
+    }
+    port->clearError();
+    port_ = std::move(port);
+    return 1;
+}
+
+void SerialLine::CLOSECOM() {
+    if (!port_) return;
+    port_->close();
+    port_.reset();
+}
+
+bool SerialLine::isOpen() const { return port_ != nullptr; }
+
+void SerialLine::checkDevice() {
+    if (!port_) return;
+    if (port_->error() == QSerialPort::ResourceError) {
+        CLOSECOM();
+        return;
+    }
+    port_->clearError();
+}
+
+void SerialLine::DTR(int on) {
+    if (!port_) return;
+    port_->setDataTerminalReady(on != 0);
+    checkDevice();
+}
+
+void SerialLine::RTS(int on) {
+    if (!port_) return;
+    port_->setRequestToSend(on != 0);
+    checkDevice();
+}
+
+void SerialLine::TXD(int on) {
+    if (!port_) return;
+    port_->setBreakEnabled(on != 0);
+    checkDevice();
+}
+
+std::int16_t SerialLine::CTS() {
+    if (!port_) return 0;
+    const auto pins = port_->pinoutSignals();
+    const bool failed = port_->error() != QSerialPort::NoError;
+    checkDevice();
+    if (failed) return 0;
+    return pins.testFlag(QSerialPort::ClearToSendSignal) ? 1 : 0;
+}
+
+void SerialLine::DELAY(double ms) { preciseDelay(ms); }
+
+void SerialLine::TIMEINIT() {
+    timeBase_ = std::chrono::steady_clock::now();
+    tightenTimerSlack();
+}
+
+double SerialLine::elapsedMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - timeBase_)
+        .count();
+}
+
+void SerialLine::REALTIME() { priority_.raise(); }
+
+void SerialLine::NORMALTIME() { priority_.restore(); }
+
+}  // namespace line

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include "line/line_interface.h"
+#include "receiver/receiver.h"
+
+namespace receiver {
+
+inline constexpr double kFmDefault10kHz = 8800;  // 88.00 MHz
+inline constexpr double kAmDefaultKhz = 549;
+inline constexpr int kStartVolume = 63;
+
+// Moves the volume control to a position the way a user would; whoever owns the control writes
+// the volume only if the position really changes.
+using MoveVolume = std::function<void(int position)>;
+
+// The two start sequences: the only places the receiver is powered up. They run to the end
+// without looking at the receiver; with no port open the line calls simply do nothing.
+class BandStartup {
+public:
+    BandStartup(line::LineInterface& line, Receiver& receiver) : line_(line), rx_(receiver) {}
+
+    // Resets the chip through TXD, powers it up in FM, sets the volume and tunes 88.00 MHz.
+    void startFm(const MoveVolume& moveVolume);
+    // Powers the chip down and up again in AM over the bus, sets the volume and tunes 549 kHz.
+    void startAm(const MoveVolume& moveVolume);
+
+private:
+    line::LineInterface& line_;
+    Receiver& rx_;
+};
+
+}  // namespace receiver

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+// Bus addresses, command bytes, arguments and property numbers of the SI4735 as this bench uses
+// them, laid out so they can be held against the chip's programming guide.
+namespace receiver::si4735 {
+
+// 7-bit address 0x11 with the R/W bit appended.
+inline constexpr int kWriteAddress = 0x22;
+inline constexpr int kReadAddress = 0x23;
+
+// Command bytes.
+inline constexpr int POWER_UP = 0x01;
+inline constexpr int POWER_DOWN = 0x11;
+inline constexpr int SET_PROPERTY = 0x12;
+inline constexpr int GET_INT_STATUS = 0x14;
+inline constexpr int FM_TUNE_FREQ = 0x20;
+inline constexpr int FM_SEEK_START = 0x21;
+inline constexpr int FM_TUNE_STATUS = 0x22;
+inline constexpr int AM_TUNE_FREQ = 0x40;
+inline constexpr int AM_SEEK_START = 0x41;
+inline constexpr int AM_TUNE_STATUS = 0x42;
+inline constexpr int AM_RSQ_STATUS = 0x43;
+inline constexpr int GPIO_CTL = 0x80;
+inline constexpr int GPIO_SET = 0x81;
+
+// POWER_UP arguments: ARG1 = crystal oscillator enabled + function, ARG2 = analog audio out.
+inline constexpr int kPowerUpFm = 0x10;
+inline constexpr int kPowerUpAm = 0x11;
+inline constexpr int kAnalogAudioOut = 0x05;
+
+// Seek argument: SEEKUP, no WRAP.
+inline constexpr int kSeekUpNoWrap = 0x08;
+// Tune status argument: INTACK (clear STCINT) | CANCEL (stop a running seek).
+inline constexpr int kTuneStatusAckCancel = 0x03;
+// RSQ status argument: no INTACK.
+inline constexpr int kRsqNoAck = 0x00;
+
+// Reply lengths in bytes, status byte included.
+inline constexpr int kIntStatusReply = 1;
+inline constexpr int kTuneStatusReply = 8;
+inline constexpr int kRsqStatusReply = 6;
+
+// Properties the bench writes.
+inline constexpr int PROP_AM_CHANNEL_FILTER = 0x3102;
+inline constexpr int PROP_AM_SOFT_MUTE_SNR_THRESHOLD = 0x3303;
+inline constexpr int PROP_AM_SEEK_FREQ_SPACING = 0x3402;
+inline constexpr int PROP_AM_SEEK_SNR_THRESHOLD = 0x3403;
+inline constexpr int PROP_AM_SEEK_RSSI_THRESHOLD = 0x3404;
+inline constexpr int PROP_RX_VOLUME = 0x4000;
+
+// Status byte bits.
+inline constexpr int kStatusCts = 0x80;
+inline constexpr int kStatusErr = 0x40;
+inline constexpr int kStatusStcInt = 0x01;
+
+}  // namespace receiver::si4735

@@ -1,0 +1,96 @@
+#include "receiver/receiver.h"
+
+#include "receiver/commands.h"
+#include "receiver/word_bytes.h"
+
+namespace receiver {
+
+using namespace si4735;
+
+namespace {
+constexpr double kPowerUpSettleMs = 250.0;
+}
+
+void Receiver::writeFrame(std::initializer_list<int> bytes) {
+    bus_.i2cStart();
+    bus_.i2cOut(kWriteAddress);
+    for (int b : bytes) bus_.i2cOut(b);
+    bus_.i2cStop();
+}
+
+Receiver::Reply Receiver::readReply(int count) {
+    Reply reply{};
+    bus_.i2cStart();
+    bus_.i2cOut(kReadAddress);
+    for (int i = 0; i < count; ++i) {
+        reply[static_cast<std::size_t>(i)] = bus_.i2cIn();
+        if (i + 1 < count) {
+            bus_.i2cAck();
+        } else {
+            bus_.i2cNak();
+        }
+    }
+    bus_.i2cStop();
+    return reply;
+}
+
+void Receiver::PowerDown() { writeFrame({POWER_DOWN}); }
+
+void Receiver::Get_Int_Status() {
+    writeFrame({GET_INT_STATUS});
+    readings_.Status = readReply(kIntStatusReply)[0];
+}
+
+void Receiver::tuneFreq(int command, double freq) {
+    const WordBytes f = splitWord(freq);
+    // ARG1 0x00: no FREEZE/FAST; ARG4 0x00: automatic antenna capacitor.
+    writeFrame({command, 0x00, f.high, f.low, 0x00});
+}
+
+void Receiver::FM_Tune_Freq(double f10kHz) { tuneFreq(FM_TUNE_FREQ, f10kHz); }
+void Receiver::AM_Tune_Freq(double freqKhz) { tuneFreq(AM_TUNE_FREQ, freqKhz); }
+void Receiver::FM_Seek_Freq() { writeFrame({FM_SEEK_START, kSeekUpNoWrap}); }
+void Receiver::AM_Seek_Freq() { writeFrame({AM_SEEK_START, kSeekUpNoWrap}); }
+
+void Receiver::readTuneStatus(int command, bool wideAntCap) {
+    writeFrame({command, kTuneStatusAckCancel});
+    const Reply r = readReply(kTuneStatusReply);
+    // 0 status, 1 interrupts/valid (ignored), 2-3 frequency, 4 RSSI, 5 SNR, 6-7 antenna cap
+    // (FM: byte 6 is multipath, only byte 7 is the capacitor).
+    readings_.Status = r[0];
+    readings_.Freq = r[3] + 256 * r[2];
+    readings_.RSSI = r[4];
+    readings_.SNR = r[5];
+    readings_.AntCap = wideAntCap ? r[7] + 256 * r[6] : r[7];
+}
+
+void Receiver::FM_Tune_Status() { readTuneStatus(FM_TUNE_STATUS, false); }
+void Receiver::AM_Tune_Status() { readTuneStatus(AM_TUNE_STATUS, true); }
+
+void Receiver::AM_RSQ_Status() {
+    writeFrame({AM_RSQ_STATUS, kRsqNoAck});
+    const Reply r = readReply(kRsqStatusReply);
+    readings_.Status = r[0];
+    readings_.RSSI = r[4];
+    readings_.SNR = r[5];
+}
+
+void Receiver::Set_Property(double property, double value) {
+    const WordBytes p = splitWord(property);
+    const WordBytes v = splitWord(value);
+    writeFrame({SET_PROPERTY, 0x00, p.high, p.low, v.high, v.low});
+}
+
+void Receiver::GPIO_CTL(int value) { writeFrame({si4735::GPIO_CTL, value & 0xFF}); }
+void Receiver::GPIO_SET(int value) { writeFrame({si4735::GPIO_SET, value & 0xFF}); }
+
+void Receiver::PowerUp(int function) { writeFrame({POWER_UP, function, kAnalogAudioOut}); }
+
+void Receiver::Init_AM() {
+    line_.REALTIME();
+    PowerUp(kPowerUpAm);
+    line_.NORMALTIME();
+    wait(kPowerUpSettleMs);
+}
+
+}  // namespace receiver

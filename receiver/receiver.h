@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <initializer_list>
+
+#include "line/i2c_bus.h"
+#include "line/line_interface.h"
+#include "receiver/receiver_readings.h"
+
+namespace receiver {
+
+// The receiver's commands, one operation each: a write transaction with the command frame and,
+// for the status commands, one read transaction whose reply lands in `readings()`. Nothing is
+// checked: no status bit is looked at, nothing is retried; callers wait fixed times instead.
+class Receiver {
+public:
+    explicit Receiver(line::LineInterface& line) : line_(line), bus_(line) {}
+
+    const ReceiverReadings& readings() const { return readings_; }
+    line::I2cBus& bus() { return bus_; }
+
+    void PowerDown();
+    void Get_Int_Status();
+    void FM_Tune_Freq(double f10kHz);
+    void FM_Seek_Freq();
+    void FM_Tune_Status();
+    void AM_Tune_Freq(double freqKhz);
+    void AM_Seek_Freq();
+    void AM_Tune_Status();
+    void AM_RSQ_Status();
+    void Set_Property(double property, double value);
+    void GPIO_CTL(int value);
+    void GPIO_SET(int value);
+
+    // POWER_UP with the given function byte and analog audio out.
+    void PowerUp(int function);
+    // AM power-up: the power-up frame alone at raised priority, then 250 ms for the chip.
+    void Init_AM();
+
+    // A fixed wait, for handlers that give the receiver time instead of polling it.
+    void wait(double ms) { line_.DELAY(ms); }
+
+private:
+    static constexpr int kMaxReply = 8;
+    using Reply = std::array<int, kMaxReply>;
+
+    void writeFrame(std::initializer_list<int> bytes);
+    Reply readReply(int count);
+    void tuneFreq(int command, double freq);
+    void readTuneStatus(int command, bool wideAntCap);
+
+    line::LineInterface& line_;
+    line::I2cBus bus_;
+    ReceiverReadings readings_;
+};
+
+}  // namespace receiver

@@ -1,0 +1,118 @@
+#include "window/am_panel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+
+#include "receiver/commands.h"
+#include "window/number_text.h"
+
+namespace window {
+namespace {
+
+constexpr double kTuneWaitMs = 500;
+constexpr double kSeekWaitMs = 2000;
+
+constexpr double kCapPfPerCount = 0.095;
+constexpr double kCapOffsetPf = 7;
+// 4 pi^2 with pi taken as 3.1415, multiplied in this order; 1e12 turns kHz and pF into uH.
+constexpr double kResonance = 4 * 3.1415 * 3.1415;
+constexpr double kUhScale = 1e12;
+
+// Seek spacing by band, kHz: long/medium wave 9, short wave 5, and 1 below 500 kHz.
+constexpr double kShortWaveFromKhz = 2300;
+constexpr double kLongWaveBelowKhz = 500;
+constexpr int kSpacingMwKhz = 9;
+constexpr int kSpacingSwKhz = 5;
+constexpr int kSpacingLwKhz = 1;
+
+}  // namespace
+
+double antennaCapacitancePf(int antCap) { return antCap * kCapPfPerCount + kCapOffsetPf; }
+
+double coilInductanceUh(int freqKhz, double capPf) {
+    double l = 0;
+    if (freqKhz > 0) l = kUhScale / (((kResonance * capPf) * freqKhz) * freqKhz);
+    return std::floor(l * 100) / 100;
+}
+
+AmPanel::AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
+                 receiver::MoveVolume moveVolume, QObject* parent)
+    : QObject(parent), c_(controls), rx_(rx), startup_(startup), moveVolume_(std::move(moveVolume)) {
+    const auto on = [this](int n, auto handler) {
+        connect(c_.command[n], &QPushButton::clicked, this, handler);
+    };
+    on(3, [this] { start(); });
+    on(5, [this] { tune(); });
+    on(7, [this] { showReadout(); });
+    on(9, [this] { step(+9); });
+    on(10, [this] { step(-9); });
+    on(11, [this] { step(+5); });
+    on(12, [this] { step(-5); });
+    on(13, [this] { step(+1); });
+    on(14, [this] { step(-1); });
+    on(15, [this] { seek(); });
+    on(6, [this] { seekAndShow(); });
+    on(8, [this] { rsqStatus(); });
+}
+
+void AmPanel::start() {
+    startup_.startAm(moveVolume_);
+    c_.text[4]->setText(Show_Plain(static_cast<long long>(receiver::kAmDefaultKhz)));
+}
+
+void AmPanel::tune() {
+    rx_.AM_Tune_Freq(Read_Number(c_.text[4]->text()));
+    rx_.wait(kTuneWaitMs);
+    showReadout();
+}
+
+void AmPanel::step(double deltaKhz) {
+    const double f = Read_Number(c_.text[4]->text()) + deltaKhz;
+    c_.text[4]->setText(Show_Number(f));
+    rx_.AM_Tune_Freq(f);
+}
+
+void AmPanel::setSeekSpacing() {
+    using receiver::si4735::PROP_AM_SEEK_FREQ_SPACING;
+    const double f = Read_Number(c_.text[4]->text());
+    // Tested in this order: below 500 kHz the spacing is written twice, 9 then 1; at exactly
+    // 2300 kHz nothing is written and the receiver keeps its spacing.
+    if (f < kShortWaveFromKhz) rx_.Set_Property(PROP_AM_SEEK_FREQ_SPACING, kSpacingMwKhz);
+    if (f > kShortWaveFromKhz) rx_.Set_Property(PROP_AM_SEEK_FREQ_SPACING, kSpacingSwKhz);
+    if (f < kLongWaveBelowKhz) rx_.Set_Property(PROP_AM_SEEK_FREQ_SPACING, kSpacingLwKhz);
+}
+
+void AmPanel::seek() {
+    setSeekSpacing();
+    rx_.AM_Seek_Freq();
+}
+
+void AmPanel::seekAndShow() {
+    seek();
+    rx_.wait(kSeekWaitMs);
+    showReadout();
+}
+
+void AmPanel::rsqStatus() {
+    rx_.AM_RSQ_Status();
+    showSignal();
+}
+
+void AmPanel::showSignal() {
+    const receiver::ReceiverReadings& r = rx_.readings();
+    c_.text[1]->setText(Show_Number(r.RSSI) + QStringLiteral(" dBuV"));
+    c_.text[2]->setText(Show_Number(r.SNR) + QStringLiteral(" dB SNR"));
+}
+
+void AmPanel::showReadout() {
+    rx_.AM_Tune_Status();
+    const receiver::ReceiverReadings& r = rx_.readings();
+    c_.text[4]->setText(Show_Plain(r.Freq));
+    showSignal();
+    const double capPf = antennaCapacitancePf(r.AntCap);
+    c_.text[5]->setText(Show_Number(capPf) + QStringLiteral(" pF"));
+    c_.text[6]->setText(Show_Number(coilInductanceUh(r.Freq, capPf)) + QStringLiteral(" µH"));
+}
+
+}  // namespace window

@@ -1,0 +1,129 @@
+#include "window/controls.h"
+
+#include <QButtonGroup>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <cmath>
+#include <cstring>
+
+#include "window/control_table.h"
+
+namespace window {
+namespace {
+
+constexpr int kTwipsPerInch = 1440;
+
+// Bold sans-serif: the classic dialog face where it is installed, else a common sans-serif.
+QFont benchFont(double points) {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+int numberIn(const char* name, const char* prefix) {
+    return std::atoi(name + std::strlen(prefix));
+}
+
+void fillBackground(QWidget* w, QPalette::ColorRole role) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, palette.color(role));
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+int twipsToPixels(int twips, int dpi) {
+    return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / kTwipsPerInch));
+}
+
+Controls buildControls(QWidget* window) {
+    Controls c;
+    const int dpiX = window->logicalDpiX();
+    const int dpiY = window->logicalDpiY();
+    const QFont normalFont = benchFont(kFontPoints);
+    const QFont largeFont = benchFont(kLargeFontPoints);
+
+    window->setObjectName(QString::fromLatin1(kWindowName));
+    window->setWindowTitle(QString::fromUtf8(kWindowCaption));
+    window->setFont(normalFont);
+    // The system's light 3-D colour behind the window, the port options and Labels 1 to 4.
+    fillBackground(window, QPalette::Midlight);
+    window->setFixedSize(twipsToPixels(kClientWidthTwips, dpiX),
+                         twipsToPixels(kClientHeightTwips, dpiY));
+
+    c.ports = new QButtonGroup(window);
+    c.ports->setExclusive(true);
+
+    for (const ControlSpec& spec : controlTable()) {
+        QWidget* parent = spec.parent ? window->findChild<QWidget*>(spec.parent) : window;
+        const QString text = QString::fromUtf8(spec.text);
+        QWidget* w = nullptr;
+        switch (spec.kind) {
+            case ControlKind::Button: {
+                auto* b = new QPushButton(text, parent);
+                c.command[numberIn(spec.name, "Command")] = b;
+                w = b;
+                break;
+            }
+            case ControlKind::Text: {
+                auto* t = new QLineEdit(text, parent);
+                c.text[numberIn(spec.name, "Text")] = t;
+                w = t;
+                break;
+            }
+            case ControlKind::Slider: {
+                auto* s = new QScrollBar(Qt::Horizontal, parent);
+                s->setRange(0, spec.maximum);
+                s->setValue(spec.value);
+                s->setSingleStep(1);  // arrow click
+                s->setPageStep(1);    // trough click
+                s->setTracking(false);  // valueChanged only once a drag is complete
+                c.hscroll[numberIn(spec.name, "HScroll")] = s;
+                w = s;
+                break;
+            }
+            case ControlKind::Label: {
+                auto* l = new QLabel(text, parent);
+                const int n = numberIn(spec.name, "Label");
+                fillBackground(l, n <= 4 ? QPalette::Midlight : QPalette::Button);
+                c.label[n] = l;
+                w = l;
+                break;
+            }
+            case ControlKind::Option: {
+                auto* o = new QRadioButton(text, parent);
+                const int n = numberIn(spec.name, "Option");
+                fillBackground(o, QPalette::Midlight);
+                c.ports->addButton(o, n);
+                c.option[n] = o;
+                w = o;
+                break;
+            }
+            case ControlKind::Frame: {
+                c.frame1 = new QGroupBox(text, parent);
+                w = c.frame1;
+                break;
+            }
+        }
+        w->setObjectName(QString::fromLatin1(spec.name));
+        w->setFont(spec.largeFont ? largeFont : normalFont);
+        w->setGeometry(twipsToPixels(spec.left, dpiX), twipsToPixels(spec.top, dpiY),
+                       twipsToPixels(spec.width, dpiX), twipsToPixels(spec.height, dpiY));
+    }
+    c.option[2]->setChecked(true);
+    return c;
+}
+
+}  // namespace window

@@ -1,0 +1,44 @@
+#include "window/main_window.h"
+
+#include <QCloseEvent>
+#include <QScrollBar>
+
+#include "window/am_panel.h"
+#include "window/fm_panel.h"
+#include "window/serial_ports.h"
+#include "window/settings_panel.h"
+
+namespace window {
+
+MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
+    : QWidget(parent), rx_(line), startup_(line, rx_), controls_(buildControls(this)) {
+    ports_ = new SerialPorts(this, line, rx_.bus(), controls_);
+    // A band start moves the volume slider like a user would, so its own handler decides
+    // whether a volume frame goes out.
+    const receiver::MoveVolume moveVolume = [this](int position) {
+        controls_.hscroll[1]->setValue(position);
+    };
+    new FmPanel(controls_, rx_, startup_, moveVolume, this);
+    new AmPanel(controls_, rx_, startup_, moveVolume, this);
+    new SettingsPanel(controls_, rx_, this);
+}
+
+MainWindow::~MainWindow() { release(); }
+
+void MainWindow::load() {
+    released_ = false;
+    ports_->load();
+}
+
+void MainWindow::release() {
+    if (released_) return;
+    released_ = true;
+    ports_->close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    release();
+    event->accept();
+}
+
+}  // namespace window

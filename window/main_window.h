@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include "line/line_interface.h"
+#include "receiver/band_startup.h"
+#include "receiver/receiver.h"
+#include "window/controls.h"
+
+namespace window {
+
+class SerialPorts;
+
+// The bench's one window, "I2C". It owns the receiver state and every control; the panels turn
+// clicks and slider moves into receiver commands. Call load() once after construction to open
+// the port, as the program does at start.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(line::LineInterface& line, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void load();
+    const receiver::ReceiverReadings& readings() const { return rx_.readings(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void release();
+
+    receiver::Receiver rx_;
+    receiver::BandStartup startup_;
+    Controls controls_;
+    SerialPorts* ports_ = nullptr;
+    bool released_ = true;  // no port handling to undo until load()
+};
+
+}  // namespace window

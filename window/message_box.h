@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace window {
+
+// Every message the window shows goes through here: by default a modal box with the text, one OK
+// button and the program's name as its title. Tests replace it to record texts instead.
+using MessageHandler = std::function<void(QWidget* parent, const QString& text)>;
+
+void showMessage(QWidget* parent, const QString& text);
+// Installs `handler`; an empty one restores the modal box.
+void setMessageHandler(MessageHandler handler);
+
+}  // namespace window

@@ -1,0 +1,51 @@
+#include "window/serial_ports.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+
+#include "window/message_box.h"
+
+namespace window {
+namespace {
+constexpr int kFirstChoice = 2;
+constexpr int kFallback = 1;
+constexpr double kSettleMs = 100;  // after TIMEINIT, before idling the bus
+}  // namespace
+
+SerialPorts::SerialPorts(QWidget* window, line::LineInterface& line, line::I2cBus& bus,
+                         Controls& controls)
+    : QObject(window), window_(window), line_(line), bus_(bus), controls_(controls) {
+    // Runs for a selection by the user and for one made by the program alike.
+    connect(controls_.ports, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) optionSelected(id);
+    });
+}
+
+QByteArray SerialPorts::portText(int port) {
+    return QByteArrayLiteral("COM") + QByteArray::number(port) + QByteArrayLiteral(":9600,N,8,1");
+}
+
+void SerialPorts::load() {
+    if (line_.OPENCOM(portText(kFirstChoice).constData()) == 0) {
+        const bool fallbackOpened = line_.OPENCOM(portText(kFallback).constData()) != 0;
+        controls_.option[kFallback]->setChecked(true);  // reopens COM1 through optionSelected
+        if (!fallbackOpened) showMessage(window_, QStringLiteral("COM Error"));
+    }
+    line_.TIMEINIT();
+    line_.DELAY(kSettleMs);
+    bus_.i2cStop();
+}
+
+void SerialPorts::optionSelected(int port) {
+    line_.CLOSECOM();
+    if (line_.OPENCOM(portText(port).constData()) == 0) {
+        showMessage(window_, QStringLiteral("COM%1 Error").arg(port));
+    }
+}
+
+void SerialPorts::close() {
+    line_.TXD(0);
+    line_.CLOSECOM();
+}
+
+}  // namespace window

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include "line/i2c_bus.h"
+#include "line/line_interface.h"
+#include "window/controls.h"
+
+namespace window {
+
+// The window's serial port handling: which port opens at load, switching with the four port
+// options, and letting go of TXD and the port when the window closes.
+class SerialPorts : public QObject {
+    Q_OBJECT
+public:
+    SerialPorts(QWidget* window, line::LineInterface& line, line::I2cBus& bus, Controls& controls);
+
+    // COM2, else COM1 (through Option1, which reopens it), then a fresh time base and an idle bus.
+    void load();
+    // TXD off, then the port closed. The receiver is not powered down.
+    void close();
+
+private:
+    void optionSelected(int port);
+    static QByteArray portText(int port);
+
+    QWidget* window_;
+    line::LineInterface& line_;
+    line::I2cBus& bus_;
+    Controls& controls_;
+};
+
+}  // namespace window
