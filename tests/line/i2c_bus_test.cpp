@@ -1,0 +1,120 @@
+#include "line/i2c_bus.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_line.h"
+
+namespace {
+
+using testing_support::decodeTransactions;
+using testing_support::LineCall;
+using testing_support::RecordingLine;
+
+constexpr double T = 0.2;
+
+LineCall dtr(int v) { return {LineCall::Dtr, v}; }
+LineCall rts(int v) { return {LineCall::Rts, v}; }
+LineCall wait(double ms) { return {LineCall::Delay, 0, ms}; }
+
+struct BusFixture : ::testing::Test {
+    RecordingLine line;
+    line::I2cBus bus{line};
+};
+
+using I2cBusTest = BusFixture;
+
+TEST_F(I2cBusTest, OutSendsEachBitThenClocksTheAcknowledge) {
+    bus.i2cOut(0x22);  // 0010 0010: a 0 bit pulls SDA low (DTR 1)
+    std::vector<LineCall> expected;
+    for (int d : {1, 1, 0, 1, 1, 1, 0, 1}) {
+        for (const LineCall& c : {dtr(d), wait(T), rts(0), wait(T), rts(1), wait(T)}) {
+            expected.push_back(c);
+        }
+    }
+    for (const LineCall& c : {dtr(0), wait(T), rts(0), wait(T), LineCall{LineCall::Cts, 0},
+                              wait(T), rts(1), wait(2.2)}) {
+        expected.push_back(c);
+    }
+    EXPECT_EQ(line.calls, expected);
+}
+
+TEST_F(I2cBusTest, OutSendsOnlyTheLowEightBits) {
+    struct Case {
+        std::int64_t value;
+        const char* frame;
+    };
+    for (const Case& c : {Case{256, "W 00"}, Case{300, "W 2C"}, Case{-4, "W FC"},
+                          Case{0x1234567822, "W 22"}}) {
+        line.clear();
+        bus.i2cStart();
+        bus.i2cOut(c.value);
+        bus.i2cStop();
+        EXPECT_EQ(decodeTransactions(line.calls), std::vector<std::string>{c.frame}) << c.value;
+    }
+}
+
+TEST_F(I2cBusTest, ResultsFollowCtsWhenNothingOrEverythingHoldsSda) {
+    line.ctsIdle = 0;  // SDA never pulled low
+    EXPECT_EQ(bus.i2cIn(), 255);
+    EXPECT_EQ(bus.i2cOut(0x22), 0);
+    line.ctsIdle = 1;  // SDA always low
+    EXPECT_EQ(bus.i2cIn(), 0);
+    EXPECT_EQ(bus.i2cOut(0x22), 1);
+}
+
+TEST_F(I2cBusTest, InReadsMostSignificantBitFirstAndNeverTouchesDtr) {
+    line.scriptReply(-1, {0xA5});  // no acks: the eight bits alone
+    EXPECT_EQ(bus.i2cIn(), 0xA5);
+    int clocks = 0;
+    for (const LineCall& c : line.calls) {
+        EXPECT_NE(c.kind, LineCall::Dtr);
+        if (c.kind == LineCall::Rts && c.value == 0) ++clocks;
+    }
+    EXPECT_EQ(clocks, 8);
+    EXPECT_EQ(line.calls.back(), wait(T));
+}
+
+TEST_F(I2cBusTest, FramingPrimitivesChangeLinesInOrderWithOneStepEach) {
+    struct Case {
+        const char* name;
+        void (line::I2cBus::*op)();
+        std::vector<LineCall> lines;
+    };
+    const std::vector<Case> cases{
+        {"start", &line::I2cBus::i2cStart, {dtr(1), rts(1)}},
+        {"stop", &line::I2cBus::i2cStop, {dtr(1), rts(0), dtr(0)}},
+        {"ack", &line::I2cBus::i2cAck, {dtr(1), rts(0), rts(1), dtr(0)}},
+        {"nak", &line::I2cBus::i2cNak, {dtr(0), rts(0), rts(1)}},
+    };
+    for (const Case& c : cases) {
+        line.clear();
+        (bus.*c.op)();
+        std::vector<LineCall> expected;
+        for (const LineCall& l : c.lines) {
+            expected.push_back(l);
+            expected.push_back(wait(T));
+        }
+        EXPECT_EQ(line.calls, expected) << c.name;
+    }
+}
+
+TEST_F(I2cBusTest, StopLeavesBothLinesReleasedFromAnyState) {
+    for (int startDtr : {0, 1}) {
+        for (int startRts : {0, 1}) {
+            line.clear();
+            line.DTR(startDtr);
+            line.RTS(startRts);
+            bus.i2cStop();
+            int lastDtr = -1;
+            int lastRts = -1;
+            for (const LineCall& c : line.calls) {
+                if (c.kind == LineCall::Dtr) lastDtr = c.value;
+                if (c.kind == LineCall::Rts) lastRts = c.value;
+            }
+            EXPECT_EQ(lastDtr, 0);
+            EXPECT_EQ(lastRts, 0);
+        }
+    }
+}
+
+}  // namespace

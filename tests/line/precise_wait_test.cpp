@@ -1,0 +1,59 @@
+#include "line/precise_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "line/process_priority.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(PreciseDelay, NeverReturnsBeforeTheTimeGiven) {
+    // Short waits that are spun and ones that are partly slept, fractions included.
+    for (double ms : {0.2, 0.05, 0.7, 2.2, 3.3}) {
+        for (int i = 0; i < 5; ++i) {
+            const auto start = Clock::now();
+            line::preciseDelay(ms);
+            const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            EXPECT_GE(took, ms) << ms;
+        }
+    }
+}
+
+TEST(PreciseDelay, NothingToWaitForReturnsAtOnce) {
+    for (double ms : {0.0, -5.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+        line::preciseDelay(ms);  // would hang or crash if mishandled
+    }
+    SUCCEED();
+}
+
+#if defined(__linux__)
+TEST(ProcessPriority, RestoreReturnsToTheSchedulingItFound) {
+    const int policy = sched_getscheduler(0);
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    {
+        line::ProcessPriority priority;
+        priority.raise();
+        priority.raise();  // twice must not overwrite what restore() goes back to
+        EXPECT_TRUE(priority.raised());
+        priority.restore();
+        EXPECT_FALSE(priority.raised());
+        EXPECT_EQ(sched_getscheduler(0), policy);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), nice);
+        priority.raise();
+    }  // destruction restores too
+    EXPECT_EQ(sched_getscheduler(0), policy);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), nice);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "line/serial_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+// A pseudo-terminal pair; the backend opens the slave side as if it were a serial device.
+struct PseudoTerminal {
+    int master = -1;
+    QString slavePath;
+    PseudoTerminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) {
+            slavePath = QString::fromLocal8Bit(ptsname(master));
+        }
+    }
+    ~PseudoTerminal() { closeMaster(); }
+    void closeMaster() {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+};
+
+// Exercises every line routine once; none may crash, hang or report anything.
+void touchEveryLine(line::SerialLine& s) {
+    s.DTR(1);
+    s.RTS(1);
+    s.TXD(1);
+    (void)s.CTS();
+    s.DTR(0);
+    s.RTS(0);
+    s.TXD(0);
+    s.DELAY(0.2);
+    s.TIMEINIT();
+    s.REALTIME();
+    s.NORMALTIME();
+}
+
+QString missingPath() {
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("no-such-serial-device"));
+}
+
+TEST(SerialLine, OpensAPseudoTerminalAndSurvivesLineCallsAndDoubleClose) {
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.slavePath.isEmpty());
+    line::SerialLine serial({missingPath(), missingPath(), pty.slavePath, missingPath()});
+    EXPECT_NE(serial.OPENCOM("COM3:9600,N,8,1"), 0);
+    EXPECT_TRUE(serial.isOpen());
+    touchEveryLine(serial);
+    serial.CLOSECOM();
+    serial.CLOSECOM();
+    EXPECT_FALSE(serial.isOpen());
+    touchEveryLine(serial);
+}
+
+TEST(SerialLine, MissingDeviceOrUnknownPortFailsAndLeavesNothingOpen) {
+    PseudoTerminal pty;
+    line::SerialLine serial({missingPath(), pty.slavePath, missingPath(), QString()});
+    for (const char* text : {"COM1:9600,N,8,1", "COM4:9600,N,8,1", "COM5:9600,N,8,1", "", "xyz"}) {
+        EXPECT_EQ(serial.OPENCOM(text), 0) << text;
+        EXPECT_FALSE(serial.isOpen());
+        touchEveryLine(serial);
+    }
+    EXPECT_EQ(serial.OPENCOM(nullptr), 0);
+}
+
+TEST(SerialLine, OpeningAnotherPortReleasesTheFirst) {
+    PseudoTerminal a;
+    PseudoTerminal b;
+    line::SerialLine serial({a.slavePath, b.slavePath, missingPath(), missingPath()});
+    ASSERT_NE(serial.OPENCOM("COM1:9600,N,8,1"), 0);
+    ASSERT_NE(serial.OPENCOM("COM2:9600,N,8,1"), 0);
+    // COM1 is free again: a second backend can take it.
+    line::SerialLine other({a.slavePath, missingPath(), missingPath(), missingPath()});
+    EXPECT_NE(other.OPENCOM("COM1:9600,N,8,1"), 0);
+}
+
+TEST(SerialLine, DeviceThatVanishesLeavesEveryCallHarmless) {
+    PseudoTerminal pty;
+    line::SerialLine serial({pty.slavePath, missingPath(), missingPath(), missingPath()});
+    ASSERT_NE(serial.OPENCOM("COM1:9600,N,8,1"), 0);
+    pty.closeMaster();  // the far end is gone, as with a pulled USB adapter
+    for (int i = 0; i < 3; ++i) touchEveryLine(serial);
+    EXPECT_EQ(serial.CTS(), 0);
+    serial.CLOSECOM();
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "receiver/receiver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "recording_line.h"
+
+namespace {
+
+using receiver::Receiver;
+using testing_support::decodeTransactions;
+using testing_support::RecordingLine;
+using Transactions = std::vector<std::string>;
+
+struct ReceiverTest : ::testing::Test {
+    RecordingLine line;
+    Receiver rx{line};
+};
+
+TEST_F(ReceiverTest, EveryCommandPutsItsFrameOnTheBus) {
+    const std::string tuneStatusRead = "R 23 AAAAAAAN";
+    struct Case {
+        const char* name;
+        std::function<void(Receiver&)> op;
+        Transactions bus;
+    };
+    const std::vector<Case> cases{
+        {"PowerDown", [](Receiver& r) { r.PowerDown(); }, {"W 22 11"}},
+        {"Get_Int_Status", [](Receiver& r) { r.Get_Int_Status(); }, {"W 22 14", "R 23 N"}},
+        {"FM_Tune_Freq 8800", [](Receiver& r) { r.FM_Tune_Freq(8800); },
+         {"W 22 20 00 22 60 00"}},
+        {"FM_Seek_Freq", [](Receiver& r) { r.FM_Seek_Freq(); }, {"W 22 21 08"}},
+        {"FM_Tune_Status", [](Receiver& r) { r.FM_Tune_Status(); },
+         {"W 22 22 03", tuneStatusRead}},
+        {"AM_Tune_Freq 549", [](Receiver& r) { r.AM_Tune_Freq(549); },
+         {"W 22 40 00 02 25 00"}},
+        {"AM_Tune_Freq 549.5", [](Receiver& r) { r.AM_Tune_Freq(549.5); },
+         {"W 22 40 00 02 26 00"}},
+        {"AM_Tune_Freq 548.5", [](Receiver& r) { r.AM_Tune_Freq(548.5); },
+         {"W 22 40 00 02 24 00"}},
+        {"AM_Tune_Freq -4", [](Receiver& r) { r.AM_Tune_Freq(-4); }, {"W 22 40 00 00 FC 00"}},
+        {"AM_Tune_Freq 65536", [](Receiver& r) { r.AM_Tune_Freq(65536); },
+         {"W 22 40 00 00 00 00"}},
+        {"AM_Tune_Freq NaN", [](Receiver& r) { r.AM_Tune_Freq(std::nan("")); },
+         {"W 22 40 00 00 00 00"}},
+        {"AM_Tune_Freq 1e19", [](Receiver& r) { r.AM_Tune_Freq(1e19); },
+         {"W 22 40 00 00 00 00"}},  // 10^19 is a multiple of 2^16
+        {"AM_Seek_Freq", [](Receiver& r) { r.AM_Seek_Freq(); }, {"W 22 41 08"}},
+        {"AM_Tune_Status", [](Receiver& r) { r.AM_Tune_Status(); },
+         {"W 22 42 03", tuneStatusRead}},
+        {"AM_RSQ_Status", [](Receiver& r) { r.AM_RSQ_Status(); }, {"W 22 43 00", "R 23 AAAAAN"}},
+        {"Set_Property 0x3402 9", [](Receiver& r) { r.Set_Property(0x3402, 9); },
+         {"W 22 12 00 34 02 00 09"}},
+        {"Set_Property volume 0", [](Receiver& r) { r.Set_Property(0x4000, 0); },
+         {"W 22 12 00 40 00 00 00"}},
+        {"GPIO_CTL 2", [](Receiver& r) { r.GPIO_CTL(2); }, {"W 22 80 02"}},
+        {"GPIO_SET 0", [](Receiver& r) { r.GPIO_SET(0); }, {"W 22 81 00"}},
+        {"PowerUp FM", [](Receiver& r) { r.PowerUp(0x10); }, {"W 22 01 10 05"}},
+    };
+    for (const Case& c : cases) {
+        line.clear();
+        c.op(rx);
+        EXPECT_EQ(decodeTransactions(line.calls), c.bus) << c.name;
+    }
+}
+
+TEST_F(ReceiverTest, InitAmRaisesPriorityAroundExactlyThePowerUpFrame) {
+    rx.Init_AM();
+    using testing_support::LineCall;
+    const auto& calls = line.calls;
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front().kind, LineCall::RealTime);
+    EXPECT_EQ(calls[calls.size() - 2].kind, LineCall::NormalTime);
+    EXPECT_EQ(calls.back(), (LineCall{LineCall::Delay, 0, 250}));
+    EXPECT_EQ(decodeTransactions(calls), Transactions{"W 22 01 11 05"});
+}
+
+TEST_F(ReceiverTest, TuneStatusRepliesFillTheReadings) {
+    // byte: 0 status, 1 ignored, 2-3 frequency, 4 RSSI, 5 SNR, 6-7 antenna capacitor
+    line.scriptReply(3, {0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x00, 0x64});
+    rx.AM_Tune_Status();
+    EXPECT_EQ(rx.readings().Status, 128);
+    EXPECT_EQ(rx.readings().Freq, 549);
+    EXPECT_EQ(rx.readings().RSSI, 44);
+    EXPECT_EQ(rx.readings().SNR, 20);
+    EXPECT_EQ(rx.readings().AntCap, 100);
+
+    line.scriptReply(3, {0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x00, 0x64});
+    rx.FM_Tune_Status();
+    EXPECT_EQ(rx.readings().AntCap, 100);
+
+    // Byte 6 counts for AM only: on FM it is not part of the capacitor value.
+    line.scriptReply(3, {0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x01, 0x64});
+    rx.AM_Tune_Status();
+    EXPECT_EQ(rx.readings().AntCap, 356);
+    line.scriptReply(3, {0x80, 0x01, 0x22, 0x60, 0x2C, 0x14, 0x01, 0x64});
+    rx.FM_Tune_Status();
+    EXPECT_EQ(rx.readings().AntCap, 100);
+    EXPECT_EQ(rx.readings().Freq, 8800);
+}
+
+TEST_F(ReceiverTest, RsqStatusUpdatesSignalOnlyAndIntStatusOnlyTheStatus) {
+    line.scriptReply(3, {0x80, 0x00, 0x03, 0xE8, 0x2C, 0x14, 0x01, 0x64});
+    rx.AM_Tune_Status();
+    line.scriptReply(3, {0x81, 0x00, 0x00, 0x00, 0x11, 0x07});
+    rx.AM_RSQ_Status();
+    EXPECT_EQ(rx.readings().Status, 0x81);
+    EXPECT_EQ(rx.readings().RSSI, 0x11);
+    EXPECT_EQ(rx.readings().SNR, 7);
+    EXPECT_EQ(rx.readings().Freq, 1000);
+    EXPECT_EQ(rx.readings().AntCap, 356);
+
+    line.scriptReply(2, {0xC0});
+    rx.Get_Int_Status();
+    EXPECT_EQ(rx.readings().Status, 0xC0);
+    EXPECT_EQ(rx.readings().RSSI, 0x11);
+}
+
+TEST_F(ReceiverTest, ABusWithNothingOnItReadsAllOnes) {
+    line.ctsIdle = 0;
+    EXPECT_EQ(rx.readings().Freq, 0);  // nothing read yet
+    rx.AM_Tune_Status();
+    EXPECT_EQ(rx.readings().Status, 255);
+    EXPECT_EQ(rx.readings().Freq, 65535);
+    EXPECT_EQ(rx.readings().RSSI, 255);
+    EXPECT_EQ(rx.readings().SNR, 255);
+    EXPECT_EQ(rx.readings().AntCap, 65535);
+    rx.FM_Tune_Status();
+    EXPECT_EQ(rx.readings().AntCap, 255);
+}
+
+}  // namespace
