@@ -63,7 +63,10 @@ TEST_F(I2cBusTest, ResultsFollowCtsWhenNothingOrEverythingHoldsSda) {
 }
 
 TEST_F(I2cBusTest, InReadsMostSignificantBitFirstAndNeverTouchesDtr) {
-    line.scriptReply(-1, {0xA5});  // no acks: the eight bits alone
+    line.queueReply({0xA5});
+    bus.i2cStart();
+    EXPECT_EQ(bus.i2cOut(0x23), 1);
+    line.clear();
     EXPECT_EQ(bus.i2cIn(), 0xA5);
     int clocks = 0;
     for (const LineCall& c : line.calls) {

@@ -80,7 +80,7 @@ TEST_F(ReceiverTest, InitAmRaisesPriorityAroundExactlyThePowerUpFrame) {
 
 TEST_F(ReceiverTest, TuneStatusRepliesFillTheReadings) {
     // byte: 0 status, 1 ignored, 2-3 frequency, 4 RSSI, 5 SNR, 6-7 antenna capacitor
-    line.scriptReply(3, {0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x00, 0x64});
+    line.queueReply({0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x00, 0x64});
     rx.AM_Tune_Status();
     EXPECT_EQ(rx.readings().Status, 128);
     EXPECT_EQ(rx.readings().Freq, 549);
@@ -88,24 +88,24 @@ TEST_F(ReceiverTest, TuneStatusRepliesFillTheReadings) {
     EXPECT_EQ(rx.readings().SNR, 20);
     EXPECT_EQ(rx.readings().AntCap, 100);
 
-    line.scriptReply(3, {0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x00, 0x64});
+    line.queueReply({0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x00, 0x64});
     rx.FM_Tune_Status();
     EXPECT_EQ(rx.readings().AntCap, 100);
 
     // Byte 6 counts for AM only: on FM it is not part of the capacitor value.
-    line.scriptReply(3, {0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x01, 0x64});
+    line.queueReply({0x80, 0x01, 0x02, 0x25, 0x2C, 0x14, 0x01, 0x64});
     rx.AM_Tune_Status();
     EXPECT_EQ(rx.readings().AntCap, 356);
-    line.scriptReply(3, {0x80, 0x01, 0x22, 0x60, 0x2C, 0x14, 0x01, 0x64});
+    line.queueReply({0x80, 0x01, 0x22, 0x60, 0x2C, 0x14, 0x01, 0x64});
     rx.FM_Tune_Status();
     EXPECT_EQ(rx.readings().AntCap, 100);
     EXPECT_EQ(rx.readings().Freq, 8800);
 }
 
 TEST_F(ReceiverTest, RsqStatusUpdatesSignalOnlyAndIntStatusOnlyTheStatus) {
-    line.scriptReply(3, {0x80, 0x00, 0x03, 0xE8, 0x2C, 0x14, 0x01, 0x64});
+    line.queueReply({0x80, 0x00, 0x03, 0xE8, 0x2C, 0x14, 0x01, 0x64});
     rx.AM_Tune_Status();
-    line.scriptReply(3, {0x81, 0x00, 0x00, 0x00, 0x11, 0x07});
+    line.queueReply({0x81, 0x00, 0x00, 0x00, 0x11, 0x07});
     rx.AM_RSQ_Status();
     EXPECT_EQ(rx.readings().Status, 0x81);
     EXPECT_EQ(rx.readings().RSSI, 0x11);
@@ -113,7 +113,7 @@ TEST_F(ReceiverTest, RsqStatusUpdatesSignalOnlyAndIntStatusOnlyTheStatus) {
     EXPECT_EQ(rx.readings().Freq, 1000);
     EXPECT_EQ(rx.readings().AntCap, 356);
 
-    line.scriptReply(2, {0xC0});
+    line.queueReply({0xC0});
     rx.Get_Int_Status();
     EXPECT_EQ(rx.readings().Status, 0xC0);
     EXPECT_EQ(rx.readings().RSSI, 0x11);

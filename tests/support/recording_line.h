@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,19 +24,48 @@ struct LineCall {
     friend bool operator==(const LineCall&, const LineCall&) = default;
 };
 
+// Readable test failure output: "OPENCOM(COM2:9600,N,8,1)=1", "DTR 1", "DELAY 0.2".
+void PrintTo(const LineCall& call, std::ostream* os);
+
+// Follows SDA/SCL edge by edge (SDA = not DTR, SCL = not RTS, as the master drives them) and
+// collects the transactions: "W 22 20 00 22 60 00" for a write, "R 23 AAAAAAAN" for a read of
+// eight bytes acked by the master except the last. Malformed ones show up as "?...".
+class BusDecoder {
+public:
+    void lines(bool dtrOn, bool rtsOn);
+    const std::vector<std::string>& transactions() const { return out_; }
+
+    // Where the clock stands inside the current transaction, for a fake slave: the bit being
+    // sampled now (0..7 data, 8 acknowledge) of byte `byteIndex`; -1 outside a transaction.
+    int bitInByte() const;
+    int byteIndex() const;
+    bool isRead() const { return bits_.size() >= 8 && bits_[7] == 1; }
+
+private:
+    void finish();
+
+    bool sda_ = true;  // released lines read high
+    bool scl_ = true;
+    bool inFrame_ = false;
+    std::vector<int> bits_;  // sampled on SCL rising edges
+    std::vector<std::string> out_;
+};
+
 // A line interface that records every call and waits for nothing. Ports named in `openable`
-// ("COM2") open; CTS answers from a script queue, then `ctsIdle`.
+// ("COM2") open. CTS plays a chip: `ackLevel` in acknowledge slots, the queued reply bytes in
+// the data bits of read transactions, `ctsIdle` otherwise (and once the queue is empty).
 class RecordingLine final : public line::LineInterface {
 public:
     std::vector<LineCall> calls;
     std::set<std::string> openable{"COM2"};
-    int ctsIdle = 0;  // 0: nothing holds SDA low, so every read bit is 1 and nothing is acked
+    int ctsIdle = 0;   // 0: nothing holds SDA low, so unanswered bits read 1
+    int ackLevel = 0;  // 1: the chip acknowledges every byte
     std::function<void(const LineCall&)> onCall;  // observer, e.g. to snapshot widgets
 
     std::int16_t OPENCOM(const char* portText) override;
     void CLOSECOM() override { record({LineCall::Close}); }
-    void DTR(int on) override { record({LineCall::Dtr, on}); }
-    void RTS(int on) override { record({LineCall::Rts, on}); }
+    void DTR(int on) override;
+    void RTS(int on) override;
     void TXD(int on) override { record({LineCall::Txd, on}); }
     std::int16_t CTS() override;
     void DELAY(double ms) override { record({LineCall::Delay, 0, ms}); }
@@ -43,25 +73,21 @@ public:
     void REALTIME() override { record({LineCall::RealTime}); }
     void NORMALTIME() override { record({LineCall::NormalTime}); }
 
-    // Scripts CTS for a chip that acknowledges a command frame of `frameBytes` bytes (address
-    // included) and then its read address, and answers with `reply`.
-    void scriptReply(int frameBytes, std::initializer_list<int> reply);
+    // Bytes the chip answers with, in order, across read transactions; also makes it ack.
+    void queueReply(std::initializer_list<int> bytes);
     void clear() { calls.clear(); }
-
-    // Sum of all DELAY arguments, ms.
-    double totalDelayMs() const;
 
 private:
     void record(LineCall call);
-    std::deque<int> ctsScript_;
+
+    bool dtr_ = false;
+    bool rts_ = false;
+    BusDecoder live_;
+    std::deque<int> reply_;
+    int currentByte_ = -1;
 };
 
-// The bus transactions in a list of calls, decoded from the DTR/RTS changes alone (SDA = not
-// DTR, SCL = not RTS): "W 22 20 00 22 60 00" for a write, "R 23 AAAAAAAN" for a read of eight
-// bytes acked by the master except the last. Anything malformed shows up as "?...".
+// The transactions in a list of recorded calls.
 std::vector<std::string> decodeTransactions(const std::vector<LineCall>& calls);
-
-// Only the write frames of decodeTransactions, as byte lists.
-std::vector<std::vector<int>> decodeWrites(const std::vector<LineCall>& calls);
 
 }  // namespace testing_support

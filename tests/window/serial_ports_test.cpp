@@ -1,0 +1,95 @@
+#include "window_fixture.h"
+
+namespace {
+
+using testing_support::LineCall;
+using testing_support::WindowTest;
+
+using SerialPortsTest = WindowTest;
+
+LineCall open(const char* port, int result) {
+    return {LineCall::Open, result, 0, std::string(port) + ":9600,N,8,1"};
+}
+
+// The start always ends: time base, 100 ms, and a STOP that leaves the bus idle.
+const std::vector<LineCall> kIdleTail{
+    {LineCall::TimeInit},       {LineCall::Delay, 0, 100}, {LineCall::Dtr, 1},
+    {LineCall::Delay, 0, 0.2}, {LineCall::Rts, 0},        {LineCall::Delay, 0, 0.2},
+    {LineCall::Dtr, 0},        {LineCall::Delay, 0, 0.2},
+};
+
+TEST_F(SerialPortsTest, LoadOpensComTwoFallsBackToComOneAndReportsWhatFails) {
+    struct Case {
+        const char* name;
+        std::set<std::string> available;
+        std::vector<LineCall> opens;
+        QStringList messages;
+        const char* selected;
+    };
+    const std::vector<Case> cases{
+        {"COM2 there", {"COM2", "COM1"}, {open("COM2", 1)}, {}, "Option2"},
+        {"only COM1",
+         {"COM1"},
+         {open("COM2", 0), open("COM1", 1), {LineCall::Close}, open("COM1", 1)},
+         {},
+         "Option1"},
+        {"neither",
+         {},
+         {open("COM2", 0), open("COM1", 0), {LineCall::Close}, open("COM1", 0)},
+         {"COM1 Error", "COM Error"},
+         "Option1"},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        line.clear();
+        messages.clear();
+        line.openable = c.available;
+        w = std::make_unique<window::MainWindow>(line);
+        w->load();
+        std::vector<LineCall> expected = c.opens;
+        expected.insert(expected.end(), kIdleTail.begin(), kIdleTail.end());
+        EXPECT_EQ(line.calls, expected) << c.name;
+        EXPECT_EQ(messages, c.messages) << c.name;
+        EXPECT_TRUE(find<QRadioButton>(c.selected)->isChecked()) << c.name;
+        w->show();
+        EXPECT_TRUE(w->isVisible()) << c.name;
+    }
+}
+
+TEST_F(SerialPortsTest, SwitchingPortsClosesFirstAndReportsAPortThatWillNotOpen) {
+    line.openable = {"COM2", "COM4"};
+    loadWindow();
+    find<QRadioButton>("Option3")->setChecked(true);
+    EXPECT_EQ(line.calls, (std::vector<LineCall>{{LineCall::Close}, open("COM3", 0)}));
+    EXPECT_EQ(messages, QStringList{"COM3 Error"});
+    EXPECT_TRUE(find<QRadioButton>("Option3")->isChecked());
+    EXPECT_FALSE(find<QRadioButton>("Option2")->isChecked());
+
+    line.clear();
+    messages.clear();
+    QTest::mouseClick(find<QRadioButton>("Option4"), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(line.calls, (std::vector<LineCall>{{LineCall::Close}, open("COM4", 1)}));
+    EXPECT_TRUE(messages.isEmpty());
+    // Switching neither restarts the time base nor idles the bus.
+    EXPECT_TRUE(bus().empty());
+}
+
+TEST_F(SerialPortsTest, ClosingReleasesTxdBeforeClosingThePortAndPowersNothingDown) {
+    loadWindow();
+    w->close();
+    EXPECT_EQ(line.calls, (std::vector<LineCall>{{LineCall::Txd, 0}, {LineCall::Close}}));
+    line.clear();
+    w.reset();  // destroying a closed window does it no second time
+    EXPECT_TRUE(line.calls.empty());
+}
+
+TEST_F(SerialPortsTest, OpeningTheWindowSendsNothingToTheReceiver) {
+    line.openable = {"COM2"};
+    w = std::make_unique<window::MainWindow>(line);
+    w->load();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_TRUE(decodeTransactions(line.calls).empty());
+}
+
+}  // namespace
