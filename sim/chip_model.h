@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/band_model.h"
+
+namespace sim {
+
+// The antenna side of the board: GPO1 switches between two ferrite coils.
+struct Coils {
+    double mwUh = 620.0;  // GPO1 high (or not driven: pulled up)
+    double kwUh = 4.7;    // GPO1 driven low
+    double fmUh = 0.15;   // FM antenna input
+};
+
+// How long the chip takes, ns.
+struct ChipTiming {
+    std::int64_t powerUpNs = 110'000'000;
+    std::int64_t propertyNs = 10'000'000;
+    std::int64_t commandNs = 300'000;  // CTS after any other command
+    std::int64_t fmChannelNs = 60'000'000;  // tune, and each channel of a seek
+    std::int64_t amChannelNs = 80'000'000;
+};
+
+// The receiver chip behind the bus, command by command: power state, properties, GPIO, tuning
+// and seeking on the band model, and the replies laid out byte by byte as the chip sends them.
+class ChipModel {
+public:
+    enum class Mode { Reset, PoweredDown, Fm, Am };
+
+    // Antenna capacitor: 0.095 pF a step on top of 7 pF.
+    static constexpr double kCapPfPerStep = 0.095;
+    static constexpr double kCapBasePf = 7.0;
+    static constexpr int kAmCapMax = 6143;
+    static constexpr int kFmCapMax = 191;
+
+    ChipModel(BandModel band, Coils coils, ChipTiming timing);
+
+    // TXD on holds the chip in reset and loses all state; releasing it leaves it powered down.
+    void setReset(bool held);
+
+    // A complete command frame (the bytes after the write address), taken at its STOP. Gives a
+    // protocol fault text when the chip could not take it because it was still busy.
+    std::optional<std::string> command(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs);
+    // Byte `index` of a read: 0 is the live status byte, then the last command's reply.
+    std::uint8_t replyByte(int index, std::int64_t nowNs);
+
+    Mode mode() const { return mode_; }
+    bool inReset() const { return mode_ == Mode::Reset; }
+    std::optional<int> property(int number) const;
+    // GPO1..3: level seen on the pin (not driven reads high through the board's pull-ups).
+    bool gpoHigh(int n) const;
+    double coilUh() const;
+    // Tuned frequency now (follows a running seek).
+    int frequency(std::int64_t nowNs);
+    // Antenna capacitor value for `freq` in the current band with the current coil.
+    int antennaCap(int freq) const;
+
+private:
+    struct Seek {
+        int from = 0;
+        int spacing = 0;
+        int channels = 0;  // channels stepped until it stops
+        bool bandLimit = false;
+        std::int64_t startNs = 0;
+    };
+
+    void powerUp(Mode mode);
+    void settle(std::int64_t nowNs);
+    bool busy(std::int64_t nowNs) const { return nowNs < ctsAtNs_; }
+    std::int64_t channelNs() const;
+    Signal signal(int freq) const;
+    bool meetsSeekThresholds(const Signal& s) const;
+    void startSeek(std::int64_t nowNs);
+    void tuneStatus(bool intAck, bool cancel, std::int64_t nowNs);
+    void rsqStatus(std::int64_t nowNs);
+    bool execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs);
+
+    BandModel band_;
+    Coils coils_;
+    ChipTiming timing_;
+
+    Mode mode_ = Mode::PoweredDown;
+    std::int64_t ctsAtNs_ = 0;
+    bool err_ = false;
+    bool stcInt_ = false;
+    bool bandLimit_ = false;
+    int freq_ = 0;
+    std::optional<std::int64_t> tuneDoneNs_;
+    std::optional<Seek> seek_;
+    std::map<int, int> properties_;
+    std::vector<std::uint8_t> reply_;
+    int gpioEnable_ = 0;
+    int gpioLevel_ = 0;
+};
+
+}  // namespace sim

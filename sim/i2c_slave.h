@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/chip_model.h"
+
+namespace sim {
+
+// What the slave saw on the bus, in order.
+struct BusEvent {
+    enum Kind { Start, Byte, Stop, Fault };
+    Kind kind;
+    std::int64_t timeNs = 0;
+    int value = 0;       // Byte: the byte (address bytes with their R/W bit)
+    bool acked = false;  // Byte: ACK (SDA low in the ninth clock) rather than NAK
+    bool read = false;   // Byte: sent by the slave
+    std::string text{};  // Fault: what went wrong
+};
+
+// An I2C slave at 7-bit address 0x11 following SDA and SCL edge by edge: START/STOP while SCL is
+// high, bits sampled on SCL rising edges, its own bits changed only while SCL is low. Logs every
+// transaction (also those for other addresses, which it leaves unanswered) and protocol faults.
+class I2cSlave {
+public:
+    static constexpr int kAddress = 0x11;
+
+    explicit I2cSlave(ChipModel& chip) : chip_(chip) {}
+
+    // New bus levels (true = high). Call after every change of either line.
+    void busLines(bool scl, bool sda, std::int64_t nowNs);
+    // True while the slave pulls SDA low.
+    bool pullsSdaLow() const { return drive_; }
+    // Chip held in reset: releases SDA and forgets the transaction.
+    void reset();
+
+    const std::vector<BusEvent>& log() const { return log_; }
+    std::vector<std::string> faults() const;
+    void clearLog() { log_.clear(); }
+    // A fault seen by the board rather than by the slave's own state machine.
+    void fault(std::string text, std::int64_t nowNs);
+
+private:
+    enum class State { Idle, Address, Write, Read, Ignore, ReadDone };
+
+    void start(std::int64_t nowNs);
+    void stop(std::int64_t nowNs);
+    void rising(bool sda, std::int64_t nowNs);
+    void falling(std::int64_t nowNs);
+    void byteDone(int value, bool acked, bool read, std::int64_t nowNs);
+    bool midByte() const;
+
+    ChipModel& chip_;
+    State state_ = State::Idle;
+    bool scl_ = true;
+    bool sda_ = true;
+    bool drive_ = false;
+    int bit_ = 0;  // SCL rising edges within the current byte, 0..9
+    int shift_ = 0;
+    bool masterAck_ = false;
+    int readIndex_ = 0;
+    int readByte_ = 0;
+    int bytesInFrame_ = 0;
+    std::vector<std::uint8_t> command_;
+    std::vector<BusEvent> log_;
+};
+
+}  // namespace sim

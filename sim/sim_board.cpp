@@ -1,0 +1,88 @@
+#include "sim/sim_board.h"
+
+#include "line/port_text.h"
+
+namespace sim {
+
+SimBoard::SimBoard(BoardConfig config)
+    : config_(std::move(config)),
+      clock_(config_.clock),
+      chip_(config_.band, config_.coils, config_.timing),
+      slave_(chip_) {
+    if (!config_.vcdPath.empty()) {
+        vcd_ = std::make_unique<VcdWriter>(config_.vcdPath, clock_.nowNs(), sclHigh(), sdaHigh(),
+                                           !txd_);
+    }
+}
+
+SimBoard::~SimBoard() { finishTrace(); }
+
+void SimBoard::finishTrace() {
+    if (vcd_) vcd_->finish(clock_.nowNs());
+}
+
+std::int16_t SimBoard::OPENCOM(const char* portText) {
+    CLOSECOM();
+    clock_.spend(config_.lineCallNs);
+    const auto port = portText ? line::portNumber(portText) : std::nullopt;
+    if (!port || config_.ports.count(*port) == 0) return 0;
+    openPort_ = *port;
+    return 1;
+}
+
+void SimBoard::CLOSECOM() {
+    // The port's lines stay as they were: a closed port no longer drives anything new.
+    openPort_ = 0;
+}
+
+void SimBoard::linesChanged() {
+    // Let the slave react until the bus settles: its own SDA changes happen only while SCL is
+    // low, so a second pass is all it can take.
+    for (int pass = 0; config_.chipFitted && pass < 2; ++pass) {
+        slave_.busLines(sclHigh(), sdaHigh(), clock_.nowNs());
+    }
+    if (vcd_) vcd_->change(clock_.nowNs(), sclHigh(), sdaHigh(), !txd_);
+}
+
+void SimBoard::DTR(int on) {
+    if (!open()) return;
+    clock_.spend(config_.lineCallNs);
+    const bool release = dtr_ && on == 0;
+    dtr_ = on != 0;
+    if (release && sclHigh() && !sdaHigh() && !chip_.inReset()) {
+        // The master lets SDA go with SCL high, meaning a STOP, but the chip keeps SDA low.
+        slave_.fault("STOP lost: the chip still holds SDA low (read not ended with a NAK)",
+                     clock_.nowNs());
+    }
+    linesChanged();
+}
+
+void SimBoard::RTS(int on) {
+    if (!open()) return;
+    clock_.spend(config_.lineCallNs);
+    rts_ = on != 0;
+    linesChanged();
+}
+
+void SimBoard::TXD(int on) {
+    if (!open()) return;
+    clock_.spend(config_.lineCallNs);
+    txd_ = on != 0;
+    chip_.setReset(txd_);
+    if (txd_) slave_.reset();
+    linesChanged();
+}
+
+std::int16_t SimBoard::CTS() {
+    if (!open()) return 0;
+    clock_.spend(config_.lineCallNs);
+    return sdaHigh() ? 0 : 1;
+}
+
+void SimBoard::DELAY(double ms) { clock_.delay(ms); }
+
+void SimBoard::TIMEINIT() {}
+void SimBoard::REALTIME() {}
+void SimBoard::NORMALTIME() {}
+
+}  // namespace sim

@@ -1,0 +1,40 @@
+#include "sim/sim_clock.h"
+
+#include <cmath>
+
+#include "line/precise_wait.h"
+
+namespace sim {
+
+namespace {
+constexpr double kMaxDelayMs = 24.0 * 3600.0 * 1000.0;
+}
+
+SimClock::SimClock(Mode mode) : mode_(mode), origin_(std::chrono::steady_clock::now()) {}
+
+std::int64_t SimClock::nowNs() const {
+    if (mode_ == Mode::Virtual) return virtualNs_;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                origin_)
+        .count();
+}
+
+void SimClock::delay(double ms) {
+    if (!(ms > 0.0)) return;
+    if (mode_ == Mode::RealTime) {
+        line::preciseDelay(ms);
+        return;
+    }
+    virtualNs_ += static_cast<std::int64_t>(std::ceil(std::fmin(ms, kMaxDelayMs) * 1e6));
+}
+
+void SimClock::spend(std::int64_t ns) {
+    if (ns <= 0) return;
+    if (mode_ == Mode::RealTime) {
+        line::preciseDelay(static_cast<double>(ns) / 1e6);
+        return;
+    }
+    virtualNs_ += ns;
+}
+
+}  // namespace sim

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "receiver/band_startup.h"
+#include "receiver/receiver.h"
+#include "sim/sim_board.h"
+
+namespace testing_support {
+
+// A simulated board on a virtual clock with the receiver layer on top, port already open.
+struct SimRig {
+    sim::SimBoard board;
+    receiver::Receiver rx{board};
+    receiver::BandStartup startup{board, rx};
+    int volume = 63;  // stands in for the volume slider
+
+    explicit SimRig(sim::BoardConfig config = {}) : board(std::move(config)) {
+        board.OPENCOM("COM2:9600,N,8,1");
+    }
+
+    receiver::MoveVolume moveVolume() {
+        return [this](int p) {
+            if (p == volume) return;
+            volume = p;
+            rx.Set_Property(0x4000, p);
+        };
+    }
+    void startFm() { startup.startFm(moveVolume()); }
+    void startAm() { startup.startAm(moveVolume()); }
+    std::vector<std::string> faults() const { return board.slave().faults(); }
+
+    // The status byte as it stands, read without sending a command (which would replace it).
+    int readStatus() {
+        line::I2cBus& bus = rx.bus();
+        bus.i2cStart();
+        bus.i2cOut(0x23);
+        const int status = bus.i2cIn();
+        bus.i2cNak();
+        bus.i2cStop();
+        return status;
+    }
+};
+
+// A board whose band holds only the stations given (noise elsewhere).
+inline sim::BoardConfig boardWith(std::vector<sim::Station> fm, std::vector<sim::Station> am) {
+    sim::BoardConfig c;
+    c.band = sim::BandModel(std::move(fm), std::move(am));
+    return c;
+}
+
+}  // namespace testing_support
