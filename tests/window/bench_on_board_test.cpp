@@ -1,0 +1,118 @@
+// The whole bench on the simulated board: the real window, the receiver layer and the board's
+// chip, on a virtual clock.
+#include <QLineEdit>
+
+#include "sim/sim_board.h"
+#include "window/am_panel.h"
+#include "window/number_text.h"
+#include "window_fixture.h"
+
+namespace {
+
+class BenchOnBoard : public ::testing::Test {
+protected:
+    sim::SimBoard board;
+    std::unique_ptr<window::MainWindow> w;
+    QStringList messages;
+
+    void SetUp() override {
+        window::setMessageHandler([this](QWidget*, const QString& t) { messages.append(t); });
+        w = std::make_unique<window::MainWindow>(board);
+        w->load();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void TearDown() override {
+        w.reset();
+        window::setMessageHandler({});
+    }
+    void click(const char* name) {
+        QTest::mouseClick(w->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    QLineEdit* field(const char* name) {
+        return w->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    void type(const char* name, const QString& text) {
+        field(name)->clear();
+        QTest::keyClicks(field(name), text);
+    }
+    double shownInductanceUh() { return window::Read_Number(field("Text6")->text()); }
+};
+
+TEST_F(BenchOnBoard, FmStartAndSeekShowTheNextStation) {
+    EXPECT_TRUE(messages.isEmpty());
+    click("Command1");
+    EXPECT_EQ(field("Text3")->text(), "8800");
+    click("Command4");
+    EXPECT_EQ(field("Text3")->text(), "8850");
+    click("Command4");
+    EXPECT_EQ(field("Text3")->text(), "8920");
+    EXPECT_TRUE(board.slave().faults().empty());
+}
+
+TEST_F(BenchOnBoard, AmTuneShowsTheStationAndTheBoardsCoil) {
+    click("Command3");
+    EXPECT_EQ(field("Text4")->text(), "549");
+    type("Text4", "1000");
+    click("Command5");
+    EXPECT_EQ(field("Text4")->text(), "1000");
+    EXPECT_EQ(field("Text1")->text(), " 44 dBuV");
+    EXPECT_EQ(field("Text2")->text(), " 20 dB SNR");
+    EXPECT_TRUE(field("Text5")->text().endsWith(" pF"));
+    EXPECT_NEAR(shownInductanceUh() / sim::Coils{}.mwUh, 1.0, 0.01);
+
+    // "KW" switches GPO1 low: the short-wave coil shows on the next readout.
+    click("Command20");
+    type("Text4", "6000");
+    click("Command5");
+    EXPECT_NEAR(shownInductanceUh() / sim::Coils{}.kwUh, 1.0, 0.01);
+    // The medium-wave coil needs less than the varactor's 7 pF floor at 6 MHz: a clamped value
+    // that no longer resolves the coil. Back on medium wave it does again.
+    click("Command21");
+    click("Command7");
+    EXPECT_EQ(field("Text5")->text(), " 7.095 pF");
+    type("Text4", "1000");
+    click("Command5");
+    EXPECT_NEAR(shownInductanceUh() / sim::Coils{}.mwUh, 1.0, 0.01);
+    EXPECT_TRUE(board.slave().faults().empty());
+}
+
+TEST_F(BenchOnBoard, AmSeekUsesTheBandsSpacing) {
+    click("Command3");
+    struct Case {
+        const char* from;
+        int spacing;
+        const char* found;
+    };
+    for (const Case& c : {Case{"1000", 9, "1045"}, Case{"6000", 5, "6005"},
+                          Case{"549", 9, "612"}}) {
+        type("Text4", QString::fromLatin1(c.from));
+        click("Command5");
+        click("Command6");
+        EXPECT_EQ(field("Text4")->text(), c.found) << c.from;
+        EXPECT_EQ(board.chip().property(0x3402), c.spacing) << c.from;
+    }
+    // "Suchen" alone: the seek runs on; "AM Tune Status" a little later shows where it stopped.
+    type("Text4", "1000");
+    click("Command5");
+    click("Command15");
+    board.DELAY(1000);
+    click("Command7");
+    EXPECT_EQ(field("Text4")->text(), "1045");
+    EXPECT_TRUE(board.slave().faults().empty());
+}
+
+TEST_F(BenchOnBoard, SlidersReachTheChipsProperties) {
+    click("Command3");
+    w->findChild<QScrollBar*>(QStringLiteral("HScroll2"))->setValue(0);
+    w->findChild<QScrollBar*>(QStringLiteral("HScroll5"))->setValue(10);
+    w->findChild<QScrollBar*>(QStringLiteral("HScroll1"))->setValue(30);
+    EXPECT_EQ(board.chip().property(0x3102), 0);
+    EXPECT_EQ(board.chip().property(0x3404), 10);
+    EXPECT_EQ(board.chip().property(0x4000), 30);
+    click("Command16");
+    EXPECT_EQ(board.chip().mode(), sim::ChipModel::Mode::PoweredDown);
+    EXPECT_TRUE(board.slave().faults().empty());
+}
+
+}  // namespace
