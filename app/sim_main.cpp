@@ -1,9 +1,45 @@
 // The bench on the simulated receiver board, in real time: no serial port, no hardware.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
+#include <csignal>
+
+#if defined(__unix__)
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include "sim/sim_board.h"
 #include "window/main_window.h"
+
+namespace {
+
+#if defined(__unix__)
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
+}
+
+// Ctrl+C or a kill closes the window the normal way, so TXD is released, the port closed and
+// the trace file finished.
+void closeOnTerminate(QWidget& window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte = 0;
+        [[maybe_unused]] const auto n = ::read(signalPipe[0], &byte, 1);
+        window.close();
+    });
+    std::signal(SIGINT, onTerminate);
+    std::signal(SIGTERM, onTerminate);
+}
+#else
+void closeOnTerminate(QWidget&) {}
+#endif
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -26,6 +62,7 @@ int main(int argc, char* argv[]) {
     sim::SimBoard board(config);
 
     window::MainWindow w(board);
+    closeOnTerminate(w);
     w.load();
     w.show();
     const int rc = QApplication::exec();

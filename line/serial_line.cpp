@@ -17,6 +17,19 @@ SerialLine::PortMap SerialLine::defaultPortMap() {
 #endif
 }
 
+bool SerialLine::remapPorts(PortMap& map, const QStringList& assignments) {
+    PortMap result = map;
+    for (const QString& a : assignments) {
+        const qsizetype eq = a.indexOf(u'=');
+        if (eq < 0 || eq + 1 >= a.size()) return false;
+        const auto number = portNumber(a.left(eq).toStdString());
+        if (!number || eq != 4) return false;
+        result[static_cast<std::size_t>(*number - 1)] = a.mid(eq + 1);
+    }
+    map = result;
+    return true;
+}
+
 SerialLine::SerialLine(PortMap portMap)
     : portMap_(std::move(portMap)), timeBase_(std::chrono::steady_clock::now()) {
     tightenTimerSlack();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -19,6 +20,9 @@ class SerialLine final : public LineInterface {
 public:
     using PortMap = std::array<QString, 4>;  // device for COM1..COM4
     static PortMap defaultPortMap();
+    // Applies "COMn=DEVICE" texts (n 1..4) to `map`, e.g. "COM2=/dev/ttyUSB0" for a USB adapter.
+    // Gives false, leaving `map` as it was, if any text is not of that form.
+    static bool remapPorts(PortMap& map, const QStringList& assignments);
 
     explicit SerialLine(PortMap portMap = defaultPortMap());
     ~SerialLine() override;

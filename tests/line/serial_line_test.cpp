@@ -92,3 +92,18 @@ TEST(SerialLine, DeviceThatVanishesLeavesEveryCallHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SerialLine, PortsCanBeMovedToOtherDevices) {
+    line::SerialLine::PortMap map{"a", "b", "c", "d"};
+    EXPECT_TRUE(line::SerialLine::remapPorts(map, {"COM2=/dev/ttyUSB0", "com4=/tmp/x"}));
+    EXPECT_EQ(map, (line::SerialLine::PortMap{"a", "/dev/ttyUSB0", "c", "/tmp/x"}));
+    for (const char* bad : {"COM5=/x", "COM2", "COM2=", "COM12=/x", "=/x", "ttyUSB0"}) {
+        line::SerialLine::PortMap untouched{"a", "b", "c", "d"};
+        EXPECT_FALSE(line::SerialLine::remapPorts(untouched, {"COM1=/ok", bad})) << bad;
+        EXPECT_EQ(untouched, (line::SerialLine::PortMap{"a", "b", "c", "d"})) << bad;
+    }
+}
+
+}  // namespace

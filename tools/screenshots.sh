@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the simulated bench under Xvfb, driven with xdotool like a
+# user would: the window as it opens, then after "AM", 1000 typed and " kHz" clicked.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+for p in xdotool imagemagick x11-utils; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$p"
+done
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target i2c-bench-sim
+
+export DISPLAY=:97
+Xvfb "$DISPLAY" -screen 0 800x600x24 -dpi 96 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+sleep 1
+QT_QPA_PLATFORM=xcb build/app/i2c-bench-sim --vcd docs/am-tune-1000.vcd &
+app=$!
+
+win=""
+for _ in $(seq 50); do
+  win=$(xdotool search --name "Kelvaro" 2>/dev/null | head -n1) && [[ -n "$win" ]] && break
+  sleep 0.2
+done
+[[ -n "$win" ]] || { echo "bench window did not appear" >&2; exit 1; }
+xdotool windowmove "$win" 0 0
+sleep 1
+import -window "$win" docs/window.png
+
+# Positions in pixels at 96 dpi: twips / 15, plus a few pixels into the control.
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+click 40 180          # "AM" (Command3)
+sleep 1.5
+xdotool mousemove --window "$win" 40 232 click --repeat 3 1   # select all of Text4
+xdotool key --window "$win" ctrl+a BackSpace
+xdotool type --window "$win" "1000"
+click 130 232         # " kHz" (Command5)
+sleep 1.5
+import -window "$win" docs/am-tune-1000.png
+kill -TERM $app   # closes the window as a user would, which also ends the trace
+wait $app 2>/dev/null || true
+echo "docs/window.png docs/am-tune-1000.png docs/am-tune-1000.vcd written"
