@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 // Line routines that do nothing but the waits, which really wait; it adds up what was asked.
 class NoopLine final : public line::LineInterface {
-public:
+  public:
     double askedMs = 0;
     std::int16_t OPENCOM(const char*) override { return 1; }
     void CLOSECOM() override {}
@@ -56,9 +56,9 @@ void overshoot(double ms, int samples) {
         const double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         us.push_back(took - ms * 1000.0);
     }
-    std::printf("DELAY %5.1f ms  overshoot us: min %6.2f  median %6.2f  p99 %6.2f  max %7.2f  (n=%d)\n",
-                ms, percentile(us, 0), percentile(us, 0.5), percentile(us, 0.99),
-                percentile(us, 1.0), samples);
+    std::printf(
+        "DELAY %5.1f ms  overshoot us: min %6.2f  median %6.2f  p99 %6.2f  max %7.2f  (n=%d)\n", ms,
+        percentile(us, 0), percentile(us, 0.5), percentile(us, 0.99), percentile(us, 1.0), samples);
 }
 
 template <typename F>
@@ -68,7 +68,8 @@ void ratio(const char* what, int repeats, F&& run) {
         NoopLine line;
         const auto start = Clock::now();
         run(line);
-        const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double tookMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ratios.push_back(tookMs / line.askedMs);
         if (i == 0) std::printf("%-28s waits sum %.1f ms\n", what, line.askedMs);
     }

@@ -11,7 +11,7 @@ namespace line {
 // Every line change is followed by one bus step of kStepMs; the master never reads SCL back and
 // never waits for the slave (no clock stretching, no time-outs, no retries).
 class I2cBus {
-public:
+  public:
     static constexpr double kStepMs = 0.2;      // T: wait after every line change, ms
     static constexpr double kAckPauseMs = 2.2;  // wait after the acknowledge clock of a byte, ms
 
@@ -35,7 +35,7 @@ public:
     // Leaves SDA released during the acknowledge clock: marks the last byte of a read.
     void i2cNak();
 
-private:
+  private:
     void dtr(int on) {
         line_.DTR(on);
         line_.DELAY(kStepMs);

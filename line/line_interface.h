@@ -8,7 +8,7 @@ namespace line {
 // line library's own: 1 switches a line on, 0 off; OPENCOM and CTS give 16-bit integers where 0
 // means "failed" / "off". Every routine must be harmless when no port is open.
 class LineInterface {
-public:
+  public:
     virtual ~LineInterface() = default;
 
     // Opens the port named by a text like "COM2:9600,N,8,1" and makes it the one all line
@@ -29,7 +29,7 @@ public:
     virtual void REALTIME() = 0;
     virtual void NORMALTIME() = 0;
 
-protected:
+  protected:
     LineInterface() = default;
     LineInterface(const LineInterface&) = default;
     LineInterface& operator=(const LineInterface&) = default;

@@ -9,7 +9,9 @@
 
 namespace line {
 
-ProcessPriority::~ProcessPriority() { restore(); }
+ProcessPriority::~ProcessPriority() {
+    restore();
+}
 
 #if defined(__linux__)
 
@@ -61,8 +63,12 @@ void ProcessPriority::restore() {
 
 #else
 
-void ProcessPriority::raise() { raised_ = true; }
-void ProcessPriority::restore() { raised_ = false; }
+void ProcessPriority::raise() {
+    raised_ = true;
+}
+void ProcessPriority::restore() {
+    raised_ = false;
+}
 
 #endif
 

@@ -5,7 +5,7 @@ namespace line {
 // Raises the calling thread/process to the highest scheduling priority the OS grants and puts
 // it back afterwards. Without the right to raise it, it does what it can, silently.
 class ProcessPriority {
-public:
+  public:
     ProcessPriority() = default;
     ~ProcessPriority();
     ProcessPriority(const ProcessPriority&) = delete;
@@ -15,7 +15,7 @@ public:
     void restore();  // harmless when not raised
     bool raised() const { return raised_; }
 
-private:
+  private:
     bool raised_ = false;
     int savedPolicy_ = 0;
     int savedRtPriority_ = 0;

@@ -35,7 +35,9 @@ SerialLine::SerialLine(PortMap portMap)
     tightenTimerSlack();
 }
 
-SerialLine::~SerialLine() { CLOSECOM(); }
+SerialLine::~SerialLine() {
+    CLOSECOM();
+}
 
 std::int16_t SerialLine::OPENCOM(const char* portText) {
     CLOSECOM();
@@ -49,11 +51,10 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
     // (lock file plus TIOCEXCL on Unix, no sharing on Windows).
     auto port = std::make_unique<QSerialPort>(device);
     if (!port->open(QIODevice::ReadWrite)) return 0;
-    const bool configured = port->setBaudRate(QSerialPort::Baud9600) &&
-                            port->setDataBits(QSerialPort::Data8) &&
-                            port->setParity(QSerialPort::NoParity) &&
-                            port->setStopBits(QSerialPort::OneStop) &&
-                            port->setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured =
+        port->setBaudRate(QSerialPort::Baud9600) && port->setDataBits(QSerialPort::Data8) &&
+        port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop) &&
+        port->setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         port->close();
         return 0;
@@ -69,7 +70,9 @@ void SerialLine::CLOSECOM() {
     port_.reset();
 }
 
-bool SerialLine::isOpen() const { return port_ != nullptr; }
+bool SerialLine::isOpen() const {
+    return port_ != nullptr;
+}
 
 void SerialLine::checkDevice() {
     if (!port_) return;
@@ -107,7 +110,9 @@ std::int16_t SerialLine::CTS() {
     return pins.testFlag(QSerialPort::ClearToSendSignal) ? 1 : 0;
 }
 
-void SerialLine::DELAY(double ms) { preciseDelay(ms); }
+void SerialLine::DELAY(double ms) {
+    preciseDelay(ms);
+}
 
 void SerialLine::TIMEINIT() {
     timeBase_ = std::chrono::steady_clock::now();
@@ -119,8 +124,12 @@ double SerialLine::elapsedMs() const {
         .count();
 }
 
-void SerialLine::REALTIME() { priority_.raise(); }
+void SerialLine::REALTIME() {
+    priority_.raise();
+}
 
-void SerialLine::NORMALTIME() { priority_.restore(); }
+void SerialLine::NORMALTIME() {
+    priority_.restore();
+}
 
 }  // namespace line

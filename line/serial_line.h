@@ -17,7 +17,7 @@ namespace line {
 // a table handed in at construction, so that a test can point a port at a pseudo-terminal or at
 // a path that does not exist.
 class SerialLine final : public LineInterface {
-public:
+  public:
     using PortMap = std::array<QString, 4>;  // device for COM1..COM4
     static PortMap defaultPortMap();
     // Applies "COMn=DEVICE" texts (n 1..4) to `map`, e.g. "COM2=/dev/ttyUSB0" for a USB adapter.
@@ -44,7 +44,7 @@ public:
     // Milliseconds since the last TIMEINIT (or construction).
     double elapsedMs() const;
 
-private:
+  private:
     // Drops the port when the device has gone (USB adapter pulled); other errors, such as a
     // pseudo-terminal that has no modem lines, are cleared and otherwise ignored.
     void checkDevice();

@@ -18,7 +18,7 @@ using MoveVolume = std::function<void(int position)>;
 // The two start sequences: the only places the receiver is powered up. They run to the end
 // without looking at the receiver; with no port open the line calls simply do nothing.
 class BandStartup {
-public:
+  public:
     BandStartup(line::LineInterface& line, Receiver& receiver) : line_(line), rx_(receiver) {}
 
     // Resets the chip through TXD, powers it up in FM, sets the volume and tunes 88.00 MHz.
@@ -26,7 +26,7 @@ public:
     // Powers the chip down and up again in AM over the bus, sets the volume and tunes 549 kHz.
     void startAm(const MoveVolume& moveVolume);
 
-private:
+  private:
     line::LineInterface& line_;
     Receiver& rx_;
 };

@@ -34,7 +34,9 @@ Receiver::Reply Receiver::readReply(int count) {
     return reply;
 }
 
-void Receiver::PowerDown() { writeFrame({POWER_DOWN}); }
+void Receiver::PowerDown() {
+    writeFrame({POWER_DOWN});
+}
 
 void Receiver::Get_Int_Status() {
     writeFrame({GET_INT_STATUS});
@@ -47,10 +49,18 @@ void Receiver::tuneFreq(int command, double freq) {
     writeFrame({command, 0x00, f.high, f.low, 0x00});
 }
 
-void Receiver::FM_Tune_Freq(double f10kHz) { tuneFreq(FM_TUNE_FREQ, f10kHz); }
-void Receiver::AM_Tune_Freq(double freqKhz) { tuneFreq(AM_TUNE_FREQ, freqKhz); }
-void Receiver::FM_Seek_Freq() { writeFrame({FM_SEEK_START, kSeekUpNoWrap}); }
-void Receiver::AM_Seek_Freq() { writeFrame({AM_SEEK_START, kSeekUpNoWrap}); }
+void Receiver::FM_Tune_Freq(double f10kHz) {
+    tuneFreq(FM_TUNE_FREQ, f10kHz);
+}
+void Receiver::AM_Tune_Freq(double freqKhz) {
+    tuneFreq(AM_TUNE_FREQ, freqKhz);
+}
+void Receiver::FM_Seek_Freq() {
+    writeFrame({FM_SEEK_START, kSeekUpNoWrap});
+}
+void Receiver::AM_Seek_Freq() {
+    writeFrame({AM_SEEK_START, kSeekUpNoWrap});
+}
 
 void Receiver::readTuneStatus(int command, bool wideAntCap) {
     writeFrame({command, kTuneStatusAckCancel});
@@ -64,8 +74,12 @@ void Receiver::readTuneStatus(int command, bool wideAntCap) {
     readings_.AntCap = wideAntCap ? r[7] + 256 * r[6] : r[7];
 }
 
-void Receiver::FM_Tune_Status() { readTuneStatus(FM_TUNE_STATUS, false); }
-void Receiver::AM_Tune_Status() { readTuneStatus(AM_TUNE_STATUS, true); }
+void Receiver::FM_Tune_Status() {
+    readTuneStatus(FM_TUNE_STATUS, false);
+}
+void Receiver::AM_Tune_Status() {
+    readTuneStatus(AM_TUNE_STATUS, true);
+}
 
 void Receiver::AM_RSQ_Status() {
     writeFrame({AM_RSQ_STATUS, kRsqNoAck});
@@ -81,10 +95,16 @@ void Receiver::Set_Property(double property, double value) {
     writeFrame({SET_PROPERTY, 0x00, p.high, p.low, v.high, v.low});
 }
 
-void Receiver::GPIO_CTL(int value) { writeFrame({si4735::GPIO_CTL, value & 0xFF}); }
-void Receiver::GPIO_SET(int value) { writeFrame({si4735::GPIO_SET, value & 0xFF}); }
+void Receiver::GPIO_CTL(int value) {
+    writeFrame({si4735::GPIO_CTL, value & 0xFF});
+}
+void Receiver::GPIO_SET(int value) {
+    writeFrame({si4735::GPIO_SET, value & 0xFF});
+}
 
-void Receiver::PowerUp(int function) { writeFrame({POWER_UP, function, kAnalogAudioOut}); }
+void Receiver::PowerUp(int function) {
+    writeFrame({POWER_UP, function, kAnalogAudioOut});
+}
 
 void Receiver::Init_AM() {
     line_.REALTIME();

@@ -13,7 +13,7 @@ namespace receiver {
 // for the status commands, one read transaction whose reply lands in `readings()`. Nothing is
 // checked: no status bit is looked at, nothing is retried; callers wait fixed times instead.
 class Receiver {
-public:
+  public:
     explicit Receiver(line::LineInterface& line) : line_(line), bus_(line) {}
 
     const ReceiverReadings& readings() const { return readings_; }
@@ -40,7 +40,7 @@ public:
     // A fixed wait, for handlers that give the receiver time instead of polling it.
     void wait(double ms) { line_.DELAY(ms); }
 
-private:
+  private:
     static constexpr int kMaxReply = 8;
     using Reply = std::array<int, kMaxReply>;
 

@@ -18,7 +18,7 @@ struct Station {
 // Stations on FM and AM (long, medium and short wave); every other channel carries only noise,
 // well below the chip's default seek thresholds.
 class BandModel {
-public:
+  public:
     BandModel() = default;
     BandModel(std::vector<Station> fm, std::vector<Station> am);
 
@@ -31,7 +31,7 @@ public:
     void addFm(Station s) { fm_.push_back(s); }
     void addAm(Station s) { am_.push_back(s); }
 
-private:
+  private:
     static Signal at(const std::vector<Station>& stations, int freq);
 
     std::vector<Station> fm_;

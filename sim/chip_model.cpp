@@ -44,12 +44,18 @@ constexpr int AM_SEEK_RSSI_THRESHOLD = 0x3404;
 constexpr int RX_VOLUME = 0x4000;
 
 const std::map<int, int> kDefaultProperties{
-    {FM_SEEK_BAND_BOTTOM, 8750},      {FM_SEEK_BAND_TOP, 10790},
-    {FM_SEEK_FREQ_SPACING, 10},       {FM_SEEK_TUNE_SNR_THRESHOLD, 3},
-    {FM_SEEK_TUNE_RSSI_THRESHOLD, 20}, {AM_CHANNEL_FILTER, 3},
-    {AM_SOFT_MUTE_SNR_THRESHOLD, 10}, {AM_SEEK_BAND_BOTTOM, 520},
-    {AM_SEEK_BAND_TOP, 1710},         {AM_SEEK_FREQ_SPACING, 10},
-    {AM_SEEK_SNR_THRESHOLD, 5},       {AM_SEEK_RSSI_THRESHOLD, 25},
+    {FM_SEEK_BAND_BOTTOM, 8750},
+    {FM_SEEK_BAND_TOP, 10790},
+    {FM_SEEK_FREQ_SPACING, 10},
+    {FM_SEEK_TUNE_SNR_THRESHOLD, 3},
+    {FM_SEEK_TUNE_RSSI_THRESHOLD, 20},
+    {AM_CHANNEL_FILTER, 3},
+    {AM_SOFT_MUTE_SNR_THRESHOLD, 10},
+    {AM_SEEK_BAND_BOTTOM, 520},
+    {AM_SEEK_BAND_TOP, 1710},
+    {AM_SEEK_FREQ_SPACING, 10},
+    {AM_SEEK_SNR_THRESHOLD, 5},
+    {AM_SEEK_RSSI_THRESHOLD, 25},
     {RX_VOLUME, 63},
 };
 
@@ -65,8 +71,12 @@ constexpr int kShortWaveBottom = 2300;
 
 constexpr double kFourPiSquared = 4.0 * std::numbers::pi * std::numbers::pi;
 
-std::uint8_t hi(int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
-std::uint8_t lo(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
+std::uint8_t hi(int v) {
+    return static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+std::uint8_t lo(int v) {
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
 
 }  // namespace
 
@@ -209,8 +219,8 @@ void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
     }
     const Signal s = signal(f);
     const int cap = antennaCap(f);
-    std::uint8_t resp1 = static_cast<std::uint8_t>((bandLimit_ ? 0x80 : 0) |
-                                                   (meetsSeekThresholds(s) ? 0x01 : 0));
+    std::uint8_t resp1 =
+        static_cast<std::uint8_t>((bandLimit_ ? 0x80 : 0) | (meetsSeekThresholds(s) ? 0x01 : 0));
     if (mode_ == Mode::Fm) {
         // FM byte 6 is the multipath indicator; only byte 7 carries the capacitor.
         reply_ = {0, resp1, hi(f), lo(f), lo(s.rssiDbuv), lo(s.snrDb), 0, lo(cap)};
@@ -222,8 +232,12 @@ void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
 
 void ChipModel::rsqStatus(std::int64_t nowNs) {
     const Signal s = signal(frequency(nowNs));
-    reply_ = {0, 0, static_cast<std::uint8_t>(meetsSeekThresholds(s) ? 0x01 : 0), 0,
-              lo(s.rssiDbuv), lo(s.snrDb)};
+    reply_ = {0,
+              0,
+              static_cast<std::uint8_t>(meetsSeekThresholds(s) ? 0x01 : 0),
+              0,
+              lo(s.rssiDbuv),
+              lo(s.snrDb)};
 }
 
 // Runs one command; false when the chip does not accept it (ERR).

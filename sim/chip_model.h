@@ -21,7 +21,7 @@ struct Coils {
 struct ChipTiming {
     std::int64_t powerUpNs = 110'000'000;
     std::int64_t propertyNs = 10'000'000;
-    std::int64_t commandNs = 300'000;  // CTS after any other command
+    std::int64_t commandNs = 300'000;       // CTS after any other command
     std::int64_t fmChannelNs = 60'000'000;  // tune, and each channel of a seek
     std::int64_t amChannelNs = 80'000'000;
 };
@@ -29,7 +29,7 @@ struct ChipTiming {
 // The receiver chip behind the bus, command by command: power state, properties, GPIO, tuning
 // and seeking on the band model, and the replies laid out byte by byte as the chip sends them.
 class ChipModel {
-public:
+  public:
     enum class Mode { Reset, PoweredDown, Fm, Am };
 
     // Antenna capacitor: 0.095 pF a step on top of 7 pF.
@@ -60,7 +60,7 @@ public:
     // Antenna capacitor value for `freq` in the current band with the current coil.
     int antennaCap(int freq) const;
 
-private:
+  private:
     struct Seek {
         int from = 0;
         int spacing = 0;

@@ -23,7 +23,7 @@ struct BusEvent {
 // high, bits sampled on SCL rising edges, its own bits changed only while SCL is low. Logs every
 // transaction (also those for other addresses, which it leaves unanswered) and protocol faults.
 class I2cSlave {
-public:
+  public:
     static constexpr int kAddress = 0x11;
 
     explicit I2cSlave(ChipModel& chip) : chip_(chip) {}
@@ -41,7 +41,7 @@ public:
     // A fault seen by the board rather than by the slave's own state machine.
     void fault(std::string text, std::int64_t nowNs);
 
-private:
+  private:
     enum class State { Idle, Address, Write, Read, Ignore, ReadDone };
 
     void start(std::int64_t nowNs);

@@ -15,7 +15,9 @@ SimBoard::SimBoard(BoardConfig config)
     }
 }
 
-SimBoard::~SimBoard() { finishTrace(); }
+SimBoard::~SimBoard() {
+    finishTrace();
+}
 
 void SimBoard::finishTrace() {
     if (vcd_) vcd_->finish(clock_.nowNs());
@@ -79,7 +81,9 @@ std::int16_t SimBoard::CTS() {
     return sdaHigh() ? 0 : 1;
 }
 
-void SimBoard::DELAY(double ms) { clock_.delay(ms); }
+void SimBoard::DELAY(double ms) {
+    clock_.delay(ms);
+}
 
 void SimBoard::TIMEINIT() {}
 void SimBoard::REALTIME() {}

@@ -30,7 +30,7 @@ struct BoardConfig {
 //   DTR on pulls SDA low, RTS on pulls SCL low, the chip may pull SDA low too (wired AND);
 //   CTS is on while SDA is low; TXD on holds the chip in reset.
 class SimBoard final : public line::LineInterface {
-public:
+  public:
     explicit SimBoard(BoardConfig config = {});
     ~SimBoard() override;
 
@@ -55,7 +55,7 @@ public:
     // Ends the VCD trace with a moment of idle bus (also done when the board goes away).
     void finishTrace();
 
-private:
+  private:
     void linesChanged();
 
     BoardConfig config_;

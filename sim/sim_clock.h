@@ -6,9 +6,10 @@
 namespace sim {
 
 // The board's time, in nanoseconds since the board was built. Virtual: DELAY advances it at once
-// (tests). Real time: it follows the monotonic clock and DELAY really waits (the interactive bench).
+// (tests). Real time: it follows the monotonic clock and DELAY really waits (the interactive
+// bench).
 class SimClock {
-public:
+  public:
     enum class Mode { Virtual, RealTime };
 
     explicit SimClock(Mode mode);
@@ -20,7 +21,7 @@ public:
     // Time a line call takes on a slow adapter: moves virtual time on, or spins in real time.
     void spend(std::int64_t ns);
 
-private:
+  private:
     Mode mode_;
     std::int64_t virtualNs_ = 0;
     std::chrono::steady_clock::time_point origin_;

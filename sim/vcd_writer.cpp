@@ -14,7 +14,9 @@ VcdWriter::VcdWriter(const std::string& path, std::int64_t nowNs, bool scl, bool
             "$upscope $end\n"
             "$enddefinitions $end\n"
             "#0\n$dumpvars\n"
-         << scl << "!\n" << sda << "\"\n" << rst << "#\n$end\n";
+         << scl << "!\n"
+         << sda << "\"\n"
+         << rst << "#\n$end\n";
     lastUs_ = 0;
 }
 

@@ -10,7 +10,7 @@ namespace sim {
 // sigrok-cli) opens it: SCL and SDA at bus level, RST the chip's active-low reset pin.
 // Timestamps are microseconds; the dump starts and ends with a stretch of idle bus.
 class VcdWriter {
-public:
+  public:
     static constexpr std::int64_t kIdleMarginNs = 1'000'000;
 
     // Opens `path` and writes the header and the levels at `nowNs`.
@@ -24,7 +24,7 @@ public:
     // Writes the closing idle stretch; later changes are ignored.
     void finish(std::int64_t nowNs);
 
-private:
+  private:
     void stamp(std::int64_t nowNs);
 
     std::ofstream out_;

@@ -28,7 +28,9 @@ constexpr int kSpacingLwKhz = 1;
 
 }  // namespace
 
-double antennaCapacitancePf(int antCap) { return antCap * kCapPfPerCount + kCapOffsetPf; }
+double antennaCapacitancePf(int antCap) {
+    return antCap * kCapPfPerCount + kCapOffsetPf;
+}
 
 double coilInductanceUh(int freqKhz, double capPf) {
     double l = 0;
@@ -38,7 +40,11 @@ double coilInductanceUh(int freqKhz, double capPf) {
 
 AmPanel::AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
                  receiver::MoveVolume moveVolume, QObject* parent)
-    : QObject(parent), c_(controls), rx_(rx), startup_(startup), moveVolume_(std::move(moveVolume)) {
+    : QObject(parent),
+      c_(controls),
+      rx_(rx),
+      startup_(startup),
+      moveVolume_(std::move(moveVolume)) {
     const auto on = [this](int n, auto handler) {
         connect(c_.command[n], &QPushButton::clicked, this, handler);
     };

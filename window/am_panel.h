@@ -12,11 +12,11 @@ namespace window {
 // follows the band, and the readouts of signal, antenna capacitance and coil inductance.
 class AmPanel : public QObject {
     Q_OBJECT
-public:
+  public:
     AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
             receiver::MoveVolume moveVolume, QObject* parent);
 
-private:
+  private:
     void start();
     void tune();
     void step(double deltaKhz);

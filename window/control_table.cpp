@@ -55,6 +55,8 @@ constexpr std::array kControls{
 
 }  // namespace
 
-std::span<const ControlSpec> controlTable() { return kControls; }
+std::span<const ControlSpec> controlTable() {
+    return kControls;
+}
 
 }  // namespace window

@@ -18,7 +18,7 @@ struct ControlSpec {
     int height;
     int maximum = 0;  // sliders: range 0..maximum, starting at `value`
     int value = 0;
-    bool largeFont = false;       // 13.5 pt instead of 8.25 pt
+    bool largeFont = false;        // 13.5 pt instead of 8.25 pt
     const char* parent = nullptr;  // objectName of the enclosing frame
 };
 

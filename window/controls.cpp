@@ -66,37 +66,37 @@ Controls buildControls(QWidget* window) {
     c.ports = new QButtonGroup(window);
     c.ports->setExclusive(true);
 
-    for (const ControlSpec& spec : controlTable()) {
-        QWidget* parent = spec.parent ? window->findChild<QWidget*>(spec.parent) : window;
-        const QString text = QString::fromUtf8(spec.text);
+    for (const ControlSpec& entry : controlTable()) {
+        QWidget* parent = entry.parent ? window->findChild<QWidget*>(entry.parent) : window;
+        const QString text = QString::fromUtf8(entry.text);
         QWidget* w = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case ControlKind::Button: {
                 auto* b = new QPushButton(text, parent);
-                c.command[numberIn(spec.name, "Command")] = b;
+                c.command[numberIn(entry.name, "Command")] = b;
                 w = b;
                 break;
             }
             case ControlKind::Text: {
                 auto* t = new QLineEdit(text, parent);
-                c.text[numberIn(spec.name, "Text")] = t;
+                c.text[numberIn(entry.name, "Text")] = t;
                 w = t;
                 break;
             }
             case ControlKind::Slider: {
                 auto* s = new QScrollBar(Qt::Horizontal, parent);
-                s->setRange(0, spec.maximum);
-                s->setValue(spec.value);
-                s->setSingleStep(1);  // arrow click
-                s->setPageStep(1);    // trough click
+                s->setRange(0, entry.maximum);
+                s->setValue(entry.value);
+                s->setSingleStep(1);    // arrow click
+                s->setPageStep(1);      // trough click
                 s->setTracking(false);  // valueChanged only once a drag is complete
-                c.hscroll[numberIn(spec.name, "HScroll")] = s;
+                c.hscroll[numberIn(entry.name, "HScroll")] = s;
                 w = s;
                 break;
             }
             case ControlKind::Label: {
                 auto* l = new QLabel(text, parent);
-                const int n = numberIn(spec.name, "Label");
+                const int n = numberIn(entry.name, "Label");
                 fillBackground(l, n <= 4 ? QPalette::Midlight : QPalette::Button);
                 c.label[n] = l;
                 w = l;
@@ -104,7 +104,7 @@ Controls buildControls(QWidget* window) {
             }
             case ControlKind::Option: {
                 auto* o = new QRadioButton(text, parent);
-                const int n = numberIn(spec.name, "Option");
+                const int n = numberIn(entry.name, "Option");
                 fillBackground(o, QPalette::Midlight);
                 c.ports->addButton(o, n);
                 c.option[n] = o;
@@ -117,10 +117,10 @@ Controls buildControls(QWidget* window) {
                 break;
             }
         }
-        w->setObjectName(QString::fromLatin1(spec.name));
-        w->setFont(spec.largeFont ? largeFont : normalFont);
-        w->setGeometry(twipsToPixels(spec.left, dpiX), twipsToPixels(spec.top, dpiY),
-                       twipsToPixels(spec.width, dpiX), twipsToPixels(spec.height, dpiY));
+        w->setObjectName(QString::fromLatin1(entry.name));
+        w->setFont(entry.largeFont ? largeFont : normalFont);
+        w->setGeometry(twipsToPixels(entry.left, dpiX), twipsToPixels(entry.top, dpiY),
+                       twipsToPixels(entry.width, dpiX), twipsToPixels(entry.height, dpiY));
     }
     c.option[2]->setChecked(true);
     return c;

@@ -12,7 +12,11 @@ constexpr double kSeekWaitMs = 1000;
 
 FmPanel::FmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
                  receiver::MoveVolume moveVolume, QObject* parent)
-    : QObject(parent), c_(controls), rx_(rx), startup_(startup), moveVolume_(std::move(moveVolume)) {
+    : QObject(parent),
+      c_(controls),
+      rx_(rx),
+      startup_(startup),
+      moveVolume_(std::move(moveVolume)) {
     connect(c_.command[1], &QPushButton::clicked, this, &FmPanel::start);
     connect(c_.command[2], &QPushButton::clicked, this, &FmPanel::tune);
     connect(c_.command[4], &QPushButton::clicked, this, &FmPanel::seek);
@@ -23,7 +27,9 @@ void FmPanel::start() {
     c_.text[3]->setText(Show_Plain(static_cast<long long>(receiver::kFmDefault10kHz)));
 }
 
-void FmPanel::tune() { rx_.FM_Tune_Freq(Read_Number(c_.text[3]->text())); }
+void FmPanel::tune() {
+    rx_.FM_Tune_Freq(Read_Number(c_.text[3]->text()));
+}
 
 void FmPanel::seek() {
     rx_.FM_Seek_Freq();

@@ -11,11 +11,11 @@ namespace window {
 // Top of the window: "FM" start, tune from Text3 (10 kHz units) and a one-second seek.
 class FmPanel : public QObject {
     Q_OBJECT
-public:
+  public:
     FmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
             receiver::MoveVolume moveVolume, QObject* parent);
 
-private:
+  private:
     void start();
     void tune();
     void seek();

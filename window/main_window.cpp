@@ -23,7 +23,9 @@ MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
     new SettingsPanel(controls_, rx_, this);
 }
 
-MainWindow::~MainWindow() { release(); }
+MainWindow::~MainWindow() {
+    release();
+}
 
 void MainWindow::load() {
     released_ = false;

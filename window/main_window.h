@@ -16,17 +16,17 @@ class SerialPorts;
 // the port, as the program does at start.
 class MainWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(line::LineInterface& line, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void load();
     const receiver::ReceiverReadings& readings() const { return rx_.readings(); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void release();
 
     receiver::Receiver rx_;

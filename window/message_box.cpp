@@ -7,8 +7,8 @@ namespace window {
 namespace {
 
 void modalBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -20,8 +20,12 @@ MessageHandler& handler() {
 
 }  // namespace
 
-void showMessage(QWidget* parent, const QString& text) { handler()(parent, text); }
+void showMessage(QWidget* parent, const QString& text) {
+    handler()(parent, text);
+}
 
-void setMessageHandler(MessageHandler h) { handler() = h ? std::move(h) : MessageHandler(modalBox); }
+void setMessageHandler(MessageHandler h) {
+    handler() = h ? std::move(h) : MessageHandler(modalBox);
+}
 
 }  // namespace window

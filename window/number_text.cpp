@@ -9,8 +9,12 @@
 namespace window {
 namespace {
 
-bool skipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool skipped(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Exponents beyond this cannot change the result (any nonzero mantissa over- or underflows), so
 // longer exponent texts are saturated here instead of overflowing an int.
@@ -53,13 +57,14 @@ double Read_Number(const QString& text) {
         const bool expNegative = at(k) == '-';
         if (at(k) == '+' || at(k) == '-') ++k;
         if (isDigit(at(k))) {
-            for (; isDigit(at(k)); ++k) exponent = std::min(kExponentCap, exponent * 10 + (at(k) - '0'));
+            for (; isDigit(at(k)); ++k)
+                exponent = std::min(kExponentCap, exponent * 10 + (at(k) - '0'));
             if (expNegative) exponent = -exponent;
         }
     }
 
-    const std::string number = (whole.empty() ? "0" : whole) + "." + fraction + "e" +
-                               std::to_string(exponent);
+    const std::string number =
+        (whole.empty() ? "0" : whole) + "." + fraction + "e" + std::to_string(exponent);
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
                                         std::chars_format::general);
@@ -83,8 +88,8 @@ QString Show_Number(double value) {
     if (value == 0.0) return QStringLiteral(" 0");  // also -0
 
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::general, 15);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::general, 15);
     std::string digits(buf, res.ptr);
     // to_chars gives "0.5", "123.25", "1.5e+20", "1e-05": %G's choice of form at 15 digits.
     if (const auto e = digits.find('e'); e != std::string::npos) digits[e] = 'E';
@@ -92,6 +97,8 @@ QString Show_Number(double value) {
     return QString::fromLatin1(value < 0 ? "-" : " ") + QString::fromLatin1(digits);
 }
 
-QString Show_Plain(long long value) { return QString::number(value); }
+QString Show_Plain(long long value) {
+    return QString::number(value);
+}
 
 }  // namespace window

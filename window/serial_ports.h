@@ -12,7 +12,7 @@ namespace window {
 // options, and letting go of TXD and the port when the window closes.
 class SerialPorts : public QObject {
     Q_OBJECT
-public:
+  public:
     SerialPorts(QWidget* window, line::LineInterface& line, line::I2cBus& bus, Controls& controls);
 
     // COM2, else COM1 (through Option1, which reopens it), then a fresh time base and an idle bus.
@@ -20,7 +20,7 @@ public:
     // TXD off, then the port closed. The receiver is not powered down.
     void close();
 
-private:
+  private:
     void optionSelected(int port);
     static QByteArray portText(int port);
 

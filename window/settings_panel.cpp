@@ -14,8 +14,7 @@ namespace {
 using namespace receiver::si4735;
 
 // AM channel filter bandwidth by HScroll2 position.
-constexpr std::array<const char*, 5> kBandwidthLabels{"6 kHz", "4 kHz", "3 kHz", "2 kHz",
-                                                      "1 kHz"};
+constexpr std::array<const char*, 5> kBandwidthLabels{"6 kHz", "4 kHz", "3 kHz", "2 kHz", "1 kHz"};
 
 constexpr int kGpo1OutputEnable = 0x02;  // GPIO_CTL: GPO1 driven
 constexpr int kGpo1High = 0x02;          // GPIO_SET: GPO1 high selects the MW coil
@@ -47,8 +46,9 @@ SettingsPanel::SettingsPanel(Controls& controls, receiver::Receiver& rx, QObject
             rx_.Set_Property(s.property, position);  // the frame goes out before the label
             if (s.label == 0) return;
             const QString text =
-                s.suffix ? Show_Number(position) + QString::fromUtf8(s.suffix)
-                         : QString::fromLatin1(kBandwidthLabels[static_cast<std::size_t>(position)]);
+                s.suffix
+                    ? Show_Number(position) + QString::fromUtf8(s.suffix)
+                    : QString::fromLatin1(kBandwidthLabels[static_cast<std::size_t>(position)]);
             c_.label[s.label]->setText(text);
         });
     }

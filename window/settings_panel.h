@@ -11,10 +11,10 @@ namespace window {
 // which drive the receiver's GPO1 to switch the antenna coil.
 class SettingsPanel : public QObject {
     Q_OBJECT
-public:
+  public:
     SettingsPanel(Controls& controls, receiver::Receiver& rx, QObject* parent);
 
-private:
+  private:
     Controls& c_;
     receiver::Receiver& rx_;
 };

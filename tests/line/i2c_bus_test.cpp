@@ -12,9 +12,15 @@ using testing_support::RecordingLine;
 
 constexpr double T = 0.2;
 
-LineCall dtr(int v) { return {LineCall::Dtr, v}; }
-LineCall rts(int v) { return {LineCall::Rts, v}; }
-LineCall wait(double ms) { return {LineCall::Delay, 0, ms}; }
+LineCall dtr(int v) {
+    return {LineCall::Dtr, v};
+}
+LineCall rts(int v) {
+    return {LineCall::Rts, v};
+}
+LineCall wait(double ms) {
+    return {LineCall::Delay, 0, ms};
+}
 
 struct BusFixture : ::testing::Test {
     RecordingLine line;
@@ -31,8 +37,8 @@ TEST_F(I2cBusTest, OutSendsEachBitThenClocksTheAcknowledge) {
             expected.push_back(c);
         }
     }
-    for (const LineCall& c : {dtr(0), wait(T), rts(0), wait(T), LineCall{LineCall::Cts, 0},
-                              wait(T), rts(1), wait(2.2)}) {
+    for (const LineCall& c : {dtr(0), wait(T), rts(0), wait(T), LineCall{LineCall::Cts, 0}, wait(T),
+                              rts(1), wait(2.2)}) {
         expected.push_back(c);
     }
     EXPECT_EQ(line.calls, expected);
@@ -43,8 +49,8 @@ TEST_F(I2cBusTest, OutSendsOnlyTheLowEightBits) {
         std::int64_t value;
         const char* frame;
     };
-    for (const Case& c : {Case{256, "W 00"}, Case{300, "W 2C"}, Case{-4, "W FC"},
-                          Case{0x1234567822, "W 22"}}) {
+    for (const Case& c :
+         {Case{256, "W 00"}, Case{300, "W 2C"}, Case{-4, "W FC"}, Case{0x1234567822, "W 22"}}) {
         line.clear();
         bus.i2cStart();
         bus.i2cOut(c.value);

@@ -23,7 +23,8 @@ TEST(PreciseDelay, NeverReturnsBeforeTheTimeGiven) {
         for (int i = 0; i < 5; ++i) {
             const auto start = Clock::now();
             line::preciseDelay(ms);
-            const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            const double took =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             EXPECT_GE(took, ms) << ms;
         }
     }

@@ -38,18 +38,10 @@ std::vector<LineCall> callsBefore(const std::vector<LineCall>& calls, std::size_
 TEST_F(BandStartupTest, FmResetsThroughTxdThenPowersUpSetsVolumeAndTunes) {
     startup.startFm(move);
     const std::vector<LineCall> expectedHead{
-        {LineCall::TimeInit},
-        {LineCall::Txd, 1},
-        {LineCall::Delay, 0, 200},
-        {LineCall::Dtr, 1},
-        {LineCall::Delay, 0, 0.2},
-        {LineCall::Rts, 0},
-        {LineCall::Delay, 0, 0.2},
-        {LineCall::Dtr, 0},
-        {LineCall::Delay, 0, 0.2},
-        {LineCall::Delay, 0, 10},
-        {LineCall::Txd, 0},
-        {LineCall::Delay, 0, 200},
+        {LineCall::TimeInit},      {LineCall::Txd, 1},        {LineCall::Delay, 0, 200},
+        {LineCall::Dtr, 1},        {LineCall::Delay, 0, 0.2}, {LineCall::Rts, 0},
+        {LineCall::Delay, 0, 0.2}, {LineCall::Dtr, 0},        {LineCall::Delay, 0, 0.2},
+        {LineCall::Delay, 0, 10},  {LineCall::Txd, 0},        {LineCall::Delay, 0, 200},
     };
     EXPECT_EQ(callsBefore(line.calls, expectedHead.size()), expectedHead);
     EXPECT_EQ(decodeTransactions(line.calls),
@@ -75,8 +67,7 @@ TEST_F(BandStartupTest, AmPowersDownAndUpOverTheBusWithPriorityAroundThePowerUpO
     startup.startAm(move);
     EXPECT_EQ(decodeTransactions(line.calls),
               (Transactions{"W 22 11", "W 22 14", "R 23 N", "W 22 01 11 05", "W 22 14", "R 23 N",
-                            "W 22 14", "R 23 N", "W 22 12 00 40 00 00 3F",
-                            "W 22 40 00 02 25 00"}));
+                            "W 22 14", "R 23 N", "W 22 12 00 40 00 00 3F", "W 22 40 00 02 25 00"}));
     // REALTIME ... NORMALTIME hold exactly the power-up frame's line calls.
     std::size_t raised = 0;
     std::size_t lowered = 0;

@@ -22,11 +22,11 @@ TEST(SplitWord, RoundsHalfToEvenThenSplitsHighByteFirst) {
              Case{548.5, {0x02, 0x24}},  // 548
              Case{88.5, {0x00, 0x58}},   // 88
              Case{0.4999, {0x00, 0x00}},
-             Case{-4, {0x00, 0xFC}},      // quotient truncates to 0; -4 AND 255
-             Case{-300, {0xFF, 0xD4}},    // quotient -1; -300 AND 255
-             Case{-2.5, {0x00, 0xFE}},    // -2
+             Case{-4, {0x00, 0xFC}},    // quotient truncates to 0; -4 AND 255
+             Case{-300, {0xFF, 0xD4}},  // quotient -1; -300 AND 255
+             Case{-2.5, {0x00, 0xFE}},  // -2
              Case{65535, {0xFF, 0xFF}},
-             Case{65536, {0x00, 0x00}},   // high byte 256: eight bits go out
+             Case{65536, {0x00, 0x00}},  // high byte 256: eight bits go out
              Case{0x3402, {0x34, 0x02}},
          }) {
         EXPECT_EQ(splitWord(c.value), c.bytes) << c.value;
@@ -41,10 +41,10 @@ TEST(SplitWord, HugeAndNonFiniteValuesStayConsistentWithoutOverflow) {
         WordBytes bytes;
     };
     for (const Case& c : {
-             Case{2147483648.0, {0x00, 0x00}},        // 2^31
+             Case{2147483648.0, {0x00, 0x00}},           // 2^31
              Case{4294967296.0 + 0x1234, {0x12, 0x34}},  // 2^32 + 0x1234
-             Case{-4294967296.0 - 4, {0x00, 0xFC}},   // quotient -2^24 (low byte 0); AND 255
-             Case{1e300, splitWord(1e300)},           // any finite: just no crash and stable
+             Case{-4294967296.0 - 4, {0x00, 0xFC}},      // quotient -2^24 (low byte 0); AND 255
+             Case{1e300, splitWord(1e300)},              // any finite: just no crash and stable
              Case{std::numeric_limits<double>::max(), {0x00, 0x00}},  // a multiple of 2^16
              Case{inf, {0, 0}},
              Case{-inf, {0, 0}},

@@ -66,16 +66,26 @@ TEST(BoardEndToEnd, RandomLineCallsNeverBreakTheBoard) {
         std::uniform_int_distribution<int> op(0, 5);
         for (int i = 0; i < 2000; ++i) {
             switch (op(rng)) {
-                case 0: rig.board.DTR(static_cast<int>(rng() % 2)); break;
-                case 1: rig.board.RTS(static_cast<int>(rng() % 2)); break;
-                case 2: rig.board.TXD(rng() % 50 == 0 ? 1 : 0); break;
+                case 0:
+                    rig.board.DTR(static_cast<int>(rng() % 2));
+                    break;
+                case 1:
+                    rig.board.RTS(static_cast<int>(rng() % 2));
+                    break;
+                case 2:
+                    rig.board.TXD(rng() % 50 == 0 ? 1 : 0);
+                    break;
                 case 3: {
                     const int cts = rig.board.CTS();
                     ASSERT_EQ(cts != 0, !rig.board.sdaHigh());
                     break;
                 }
-                case 4: rig.board.DELAY(static_cast<double>(rng() % 1000) / 10.0); break;
-                case 5: rig.rx.bus().i2cOut(static_cast<int>(rng())); break;
+                case 4:
+                    rig.board.DELAY(static_cast<double>(rng() % 1000) / 10.0);
+                    break;
+                case 5:
+                    rig.rx.bus().i2cOut(static_cast<int>(rng()));
+                    break;
             }
         }
         rig.board.CLOSECOM();

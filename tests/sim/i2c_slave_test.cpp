@@ -14,9 +14,15 @@ std::string logText(const std::vector<BusEvent>& log) {
     for (const BusEvent& e : log) {
         if (!out.empty()) out += ' ';
         switch (e.kind) {
-            case BusEvent::Start: out += 'S'; break;
-            case BusEvent::Stop: out += 'P'; break;
-            case BusEvent::Fault: out += "!"; break;
+            case BusEvent::Start:
+                out += 'S';
+                break;
+            case BusEvent::Stop:
+                out += 'P';
+                break;
+            case BusEvent::Fault:
+                out += "!";
+                break;
             case BusEvent::Byte:
                 std::snprintf(buf, sizeof buf, "%s%02X%c", e.read ? "r" : "", e.value,
                               e.acked ? '+' : '-');

@@ -12,16 +12,16 @@ constexpr int kBandLimit = 0x80;
 struct SeekCase {
     const char* name;
     int from;
-    int spacing;  // 0: leave the chip's
+    int spacing;        // 0: leave the chip's
     int rssiThreshold;  // -1: leave the chip's
     int expectFreq;
     bool expectBandLimit;
 };
 
 TEST(Seek, AmSeekStopsOnTheFirstGoodChannelOnItsRasterOrAtTheBandEdge) {
-    const std::vector<sim::Station> am{{1009, {20, 10}},   // weaker than the default 25 dBuV
+    const std::vector<sim::Station> am{{1009, {20, 10}},  // weaker than the default 25 dBuV
                                        {1018, {40, 18}},
-                                       {1020, {60, 30}},   // off the 9 kHz raster from 1000
+                                       {1020, {60, 30}},  // off the 9 kHz raster from 1000
                                        {1700, {40, 18}},
                                        {6010, {40, 18}}};
     const std::vector<SeekCase> cases{

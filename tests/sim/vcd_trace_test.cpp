@@ -20,12 +20,16 @@ std::vector<std::string> boardLogAsDecoded(const std::vector<sim::BusEvent>& log
                 out.emplace_back("Start");
                 expectAddress = true;
                 break;
-            case sim::BusEvent::Stop: out.emplace_back("Stop"); break;
-            case sim::BusEvent::Fault: out.emplace_back("FAULT " + e.text); break;
+            case sim::BusEvent::Stop:
+                out.emplace_back("Stop");
+                break;
+            case sim::BusEvent::Fault:
+                out.emplace_back("FAULT " + e.text);
+                break;
             case sim::BusEvent::Byte:
                 if (expectAddress) {
-                    std::snprintf(buf, sizeof buf, "Address %s: %02X", e.value & 1 ? "read" : "write",
-                                  e.value >> 1);
+                    std::snprintf(buf, sizeof buf, "Address %s: %02X",
+                                  e.value & 1 ? "read" : "write", e.value >> 1);
                     expectAddress = false;
                 } else {
                     std::snprintf(buf, sizeof buf, "Data %s: %02X", e.read ? "read" : "write",

@@ -60,17 +60,25 @@ void BusDecoder::finish() {
 }
 
 void PrintTo(const LineCall& call, std::ostream* os) {
-    static const char* const names[] = {"OPENCOM", "CLOSECOM", "DTR",      "RTS",     "TXD",
-                                        "CTS",     "DELAY",    "TIMEINIT", "REALTIME", "NORMALTIME"};
+    static const char* const names[] = {"OPENCOM",  "CLOSECOM",  "DTR",   "RTS",
+                                        "TXD",      "CTS",       "DELAY", "TIMEINIT",
+                                        "REALTIME", "NORMALTIME"};
     *os << names[call.kind];
     switch (call.kind) {
-        case LineCall::Open: *os << "(" << call.text << ")=" << call.value; break;
+        case LineCall::Open:
+            *os << "(" << call.text << ")=" << call.value;
+            break;
         case LineCall::Dtr:
         case LineCall::Rts:
         case LineCall::Txd:
-        case LineCall::Cts: *os << " " << call.value; break;
-        case LineCall::Delay: *os << " " << call.ms; break;
-        default: break;
+        case LineCall::Cts:
+            *os << " " << call.value;
+            break;
+        case LineCall::Delay:
+            *os << " " << call.ms;
+            break;
+        default:
+            break;
     }
 }
 

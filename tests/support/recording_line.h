@@ -31,7 +31,7 @@ void PrintTo(const LineCall& call, std::ostream* os);
 // collects the transactions: "W 22 20 00 22 60 00" for a write, "R 23 AAAAAAAN" for a read of
 // eight bytes acked by the master except the last. Malformed ones show up as "?...".
 class BusDecoder {
-public:
+  public:
     void lines(bool dtrOn, bool rtsOn);
     const std::vector<std::string>& transactions() const { return out_; }
 
@@ -41,7 +41,7 @@ public:
     int byteIndex() const;
     bool isRead() const { return bits_.size() >= 8 && bits_[7] == 1; }
 
-private:
+  private:
     void finish();
 
     bool sda_ = true;  // released lines read high
@@ -55,7 +55,7 @@ private:
 // ("COM2") open. CTS plays a chip: `ackLevel` in acknowledge slots, the queued reply bytes in
 // the data bits of read transactions, `ctsIdle` otherwise (and once the queue is empty).
 class RecordingLine final : public line::LineInterface {
-public:
+  public:
     std::vector<LineCall> calls;
     std::set<std::string> openable{"COM2"};
     int ctsIdle = 0;   // 0: nothing holds SDA low, so unanswered bits read 1
@@ -77,7 +77,7 @@ public:
     void queueReply(std::initializer_list<int> bytes);
     void clear() { calls.clear(); }
 
-private:
+  private:
     void record(LineCall call);
 
     bool dtr_ = false;

@@ -40,7 +40,9 @@ TEST_F(AmPanelTest, ReadoutEdgeValues) {
     for (const Case& c : {
              Case{{0x80, 0, 0x02, 0x25, 0x2C, 0x14, 0x00, 0x00}, "549", " 7 pF", " 12006.68 µH"},
              Case{{0x80, 0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "0", " 7 pF", " 0 µH"},  // no /0
-             Case{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "65535", " 6232.825 pF",
+             Case{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                  "65535",
+                  " 6232.825 pF",
                   " 0 µH"},
          }) {
         line.queueReply(c.reply);
@@ -76,7 +78,8 @@ TEST_F(AmPanelTest, StepsShowTheSignedNumberAndTuneWithoutWaiting) {
         click(c.button);
         EXPECT_EQ(text("Text4"), c.shown) << c.start << " " << c.button;
         EXPECT_EQ(bus(), Transactions{c.frame}) << c.start << " " << c.button;
-        for (const LineCall& call : line.calls) EXPECT_FALSE(call.kind == LineCall::Delay && call.ms > 2.2);
+        for (const LineCall& call : line.calls)
+            EXPECT_FALSE(call.kind == LineCall::Delay && call.ms > 2.2);
     }
 }
 

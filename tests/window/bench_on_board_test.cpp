@@ -10,7 +10,7 @@
 namespace {
 
 class BenchOnBoard : public ::testing::Test {
-protected:
+  protected:
     sim::SimBoard board;
     std::unique_ptr<window::MainWindow> w;
     QStringList messages;
@@ -84,8 +84,8 @@ TEST_F(BenchOnBoard, AmSeekUsesTheBandsSpacing) {
         int spacing;
         const char* found;
     };
-    for (const Case& c : {Case{"1000", 9, "1045"}, Case{"6000", 5, "6005"},
-                          Case{"549", 9, "612"}}) {
+    for (const Case& c :
+         {Case{"1000", 9, "1045"}, Case{"6000", 5, "6005"}, Case{"549", 9, "612"}}) {
         type("Text4", QString::fromLatin1(c.from));
         click("Command5");
         click("Command6");

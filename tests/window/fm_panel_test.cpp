@@ -14,11 +14,11 @@ TEST_F(FmPanelTest, TuneSendsTheFieldsNumberAndLeavesTheTextAlone) {
         const char* typed;
         const char* frame;
     };
-    for (const Case& c : {Case{"8800", "W 22 20 00 22 60 00"},
-                          Case{"88.5", "W 22 20 00 00 58 00"},  // rounds half to even: 88
-                          Case{" 8800 kHz", "W 22 20 00 22 60 00"},
-                          Case{"UKW", "W 22 20 00 00 00 00"},
-                          Case{"1E400", "W 22 20 00 00 00 00"}}) {
+    for (const Case& c :
+         {Case{"8800", "W 22 20 00 22 60 00"},
+          Case{"88.5", "W 22 20 00 00 58 00"},  // rounds half to even: 88
+          Case{" 8800 kHz", "W 22 20 00 22 60 00"}, Case{"UKW", "W 22 20 00 00 00 00"},
+          Case{"1E400", "W 22 20 00 00 00 00"}}) {
         type("Text3", QString::fromLatin1(c.typed));
         line.clear();
         click("Command2");
@@ -50,8 +50,8 @@ TEST_F(FmPanelTest, FmStartMovesTheVolumeSliderOnlyWhenItStoodElsewhere) {
     type("Text3", "9000");
     line.clear();
     click("Command1");
-    EXPECT_EQ(bus(), (Transactions{"W 22 01 10 05", "W 22 12 00 40 00 00 3F",
-                                   "W 22 20 00 22 60 00"}));
+    EXPECT_EQ(bus(),
+              (Transactions{"W 22 01 10 05", "W 22 12 00 40 00 00 3F", "W 22 20 00 22 60 00"}));
     EXPECT_EQ(find<QScrollBar>("HScroll1")->value(), 63);
     EXPECT_EQ(text("Text3"), "8800");
     EXPECT_EQ(line.calls.front(), LineCall{LineCall::TimeInit});

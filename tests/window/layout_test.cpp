@@ -16,41 +16,41 @@ TEST_F(LayoutTest, EveryControlIsThereWithItsKindCaptionAndFont) {
     EXPECT_EQ(w->objectName(), "I2C");
     EXPECT_EQ(w->windowTitle(), "Kelvaro, 32 kHz, MW/KW");
     int count = 0;
-    for (const window::ControlSpec& spec : window::controlTable()) {
-        QWidget* c = find<QWidget>(spec.name);
+    for (const window::ControlSpec& entry : window::controlTable()) {
+        QWidget* c = find<QWidget>(entry.name);
         ASSERT_NE(c, nullptr);
         ++count;
-        const QString caption = QString::fromUtf8(spec.text);
-        switch (spec.kind) {
+        const QString caption = QString::fromUtf8(entry.text);
+        switch (entry.kind) {
             case window::ControlKind::Button:
-                EXPECT_EQ(qobject_cast<QPushButton*>(c)->text(), caption) << spec.name;
+                EXPECT_EQ(qobject_cast<QPushButton*>(c)->text(), caption) << entry.name;
                 break;
             case window::ControlKind::Text:
-                EXPECT_EQ(qobject_cast<QLineEdit*>(c)->text(), caption) << spec.name;
+                EXPECT_EQ(qobject_cast<QLineEdit*>(c)->text(), caption) << entry.name;
                 break;
             case window::ControlKind::Label:
-                EXPECT_EQ(qobject_cast<QLabel*>(c)->text(), caption) << spec.name;
+                EXPECT_EQ(qobject_cast<QLabel*>(c)->text(), caption) << entry.name;
                 break;
             case window::ControlKind::Option:
-                EXPECT_EQ(qobject_cast<QRadioButton*>(c)->text(), caption) << spec.name;
+                EXPECT_EQ(qobject_cast<QRadioButton*>(c)->text(), caption) << entry.name;
                 break;
             case window::ControlKind::Frame:
-                EXPECT_EQ(qobject_cast<QGroupBox*>(c)->title(), caption) << spec.name;
+                EXPECT_EQ(qobject_cast<QGroupBox*>(c)->title(), caption) << entry.name;
                 break;
             case window::ControlKind::Slider: {
                 auto* s = qobject_cast<QScrollBar*>(c);
-                ASSERT_NE(s, nullptr) << spec.name;
+                ASSERT_NE(s, nullptr) << entry.name;
                 EXPECT_EQ(s->orientation(), Qt::Horizontal);
                 EXPECT_EQ(s->minimum(), 0);
-                EXPECT_FALSE(s->hasTracking()) << spec.name;
+                EXPECT_FALSE(s->hasTracking()) << entry.name;
                 EXPECT_EQ(s->singleStep(), 1);
                 EXPECT_EQ(s->pageStep(), 1);
                 break;
             }
         }
-        EXPECT_TRUE(c->font().bold()) << spec.name;
-        EXPECT_DOUBLE_EQ(c->font().pointSizeF(), spec.largeFont ? 13.5 : 8.25) << spec.name;
-        EXPECT_TRUE(c->isVisible()) << spec.name;
+        EXPECT_TRUE(c->font().bold()) << entry.name;
+        EXPECT_DOUBLE_EQ(c->font().pointSizeF(), entry.largeFont ? 13.5 : 8.25) << entry.name;
+        EXPECT_TRUE(c->isVisible()) << entry.name;
     }
     EXPECT_EQ(count, 42);
     EXPECT_EQ(find<QGroupBox>("Frame1")->title(), QString::fromUtf8("Lautst\xc3\xa4rke"));
@@ -64,9 +64,9 @@ TEST_F(LayoutTest, SlidersStartAtTheirPositionsAndRanges) {
         int maximum;
         int value;
     };
-    for (const Case& c : {Case{"HScroll1", 63, 63}, Case{"HScroll2", 4, 3},
-                          Case{"HScroll3", 63, 16}, Case{"HScroll4", 63, 5},
-                          Case{"HScroll5", 63, 25}}) {
+    for (const Case& c :
+         {Case{"HScroll1", 63, 63}, Case{"HScroll2", 4, 3}, Case{"HScroll3", 63, 16},
+          Case{"HScroll4", 63, 5}, Case{"HScroll5", 63, 25}}) {
         EXPECT_EQ(find<QScrollBar>(c.name)->maximum(), c.maximum) << c.name;
         EXPECT_EQ(find<QScrollBar>(c.name)->value(), c.value) << c.name;
     }

@@ -13,9 +13,8 @@ LineCall open(const char* port, int result) {
 
 // The start always ends: time base, 100 ms, and a STOP that leaves the bus idle.
 const std::vector<LineCall> kIdleTail{
-    {LineCall::TimeInit},       {LineCall::Delay, 0, 100}, {LineCall::Dtr, 1},
-    {LineCall::Delay, 0, 0.2}, {LineCall::Rts, 0},        {LineCall::Delay, 0, 0.2},
-    {LineCall::Dtr, 0},        {LineCall::Delay, 0, 0.2},
+    {LineCall::TimeInit}, {LineCall::Delay, 0, 100}, {LineCall::Dtr, 1}, {LineCall::Delay, 0, 0.2},
+    {LineCall::Rts, 0},   {LineCall::Delay, 0, 0.2}, {LineCall::Dtr, 0}, {LineCall::Delay, 0, 0.2},
 };
 
 TEST_F(SerialPortsTest, LoadOpensComTwoFallsBackToComOneAndReportsWhatFails) {

@@ -38,7 +38,7 @@ TEST_F(SettingsPanelTest, EachSliderWritesItsPropertyBeforeItsLabelChanges) {
         if (c.label) {
             EXPECT_EQ(text(c.label), QString::fromUtf8(c.shown)) << c.slider;
             EXPECT_EQ(labelsDuringBus.count(before), labelsDuringBus.size()) << "label changed "
-                                                                              "before the frame";
+                                                                                "before the frame";
         }
     }
 }
@@ -76,9 +76,9 @@ TEST_F(SettingsPanelTest, PowerDownAndTheCoilButtons) {
         const char* button;
         Transactions frames;
     };
-    for (const Case& c : {Case{"Command16", {"W 22 11"}},
-                          Case{"Command20", {"W 22 80 02", "W 22 81 00"}},
-                          Case{"Command21", {"W 22 81 02"}}}) {
+    for (const Case& c :
+         {Case{"Command16", {"W 22 11"}}, Case{"Command20", {"W 22 80 02", "W 22 81 00"}},
+          Case{"Command21", {"W 22 81 02"}}}) {
         line.clear();
         click(c.button);
         EXPECT_EQ(bus(), c.frames) << c.button;

@@ -19,14 +19,13 @@ namespace testing_support {
 // The real window on the recording line, messages recorded instead of shown. By default COM2
 // opens and the chip acknowledges; `loadWindow()` runs the program's start.
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     RecordingLine line;
     QStringList messages;
     std::unique_ptr<window::MainWindow> w;
 
     void SetUp() override {
-        window::setMessageHandler(
-            [this](QWidget*, const QString& text) { messages.append(text); });
+        window::setMessageHandler([this](QWidget*, const QString& text) { messages.append(text); });
         line.ackLevel = 1;
     }
     void TearDown() override {
@@ -48,9 +47,7 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    void click(const char* button) {
-        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
-    }
+    void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
     void type(const char* field, const QString& text) {
         QLineEdit* edit = find<QLineEdit>(field);
         edit->clear();
