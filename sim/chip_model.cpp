@@ -177,22 +177,17 @@ void ChipModel::powerUp(Mode mode) {
 
 void ChipModel::startSeek(std::int64_t nowNs) {
     const bool fm = mode_ == Mode::Fm;
-    int bottom = 0;
+    // Seeking up, only the top of the band the seek starts in matters.
     int top = 0;
     if (fm) {
-        bottom = *property(FM_SEEK_BAND_BOTTOM);
         top = *property(FM_SEEK_BAND_TOP);
     } else if (freq_ <= kLongWaveTop) {
-        bottom = kAmMin;
         top = kLongWaveTop;
     } else if (freq_ >= kShortWaveBottom) {
-        bottom = kShortWaveBottom;
         top = kAmMax;
     } else {
-        bottom = *property(AM_SEEK_BAND_BOTTOM);
         top = *property(AM_SEEK_BAND_TOP);
     }
-    (void)bottom;
     Seek s;
     s.from = freq_;
     s.spacing = std::max(1, *property(fm ? FM_SEEK_FREQ_SPACING : AM_SEEK_FREQ_SPACING));

@@ -30,7 +30,7 @@ struct BandStartupTest : ::testing::Test {
     receiver::MoveVolume move = [this](int p) { slider.moveTo(p); };
 };
 
-// Calls up to the first DTR/RTS change that is part of a bus transaction after index `from`.
+// The first `count` calls.
 std::vector<LineCall> callsBefore(const std::vector<LineCall>& calls, std::size_t count) {
     return {calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(count)};
 }
