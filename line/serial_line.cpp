@@ -30,10 +30,7 @@ bool SerialLine::remapPorts(PortMap& map, const QStringList& assignments) {
     return true;
 }
 
-SerialLine::SerialLine(PortMap portMap)
-    : portMap_(std::move(portMap)), timeBase_(std::chrono::steady_clock::now()) {
-    tightenTimerSlack();
-}
+SerialLine::SerialLine(PortMap portMap) : portMap_(std::move(portMap)) { tightenTimerSlack(); }
 
 SerialLine::~SerialLine() {
     CLOSECOM();
@@ -114,15 +111,9 @@ void SerialLine::DELAY(double ms) {
     preciseDelay(ms);
 }
 
-void SerialLine::TIMEINIT() {
-    timeBase_ = std::chrono::steady_clock::now();
-    tightenTimerSlack();
-}
-
-double SerialLine::elapsedMs() const {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - timeBase_)
-        .count();
-}
+// The waits run on the monotonic clock, which needs no start; what TIMEINIT can do is make sure
+// this thread's sleeps end as exactly as the OS allows.
+void SerialLine::TIMEINIT() { tightenTimerSlack(); }
 
 void SerialLine::REALTIME() {
     priority_.raise();

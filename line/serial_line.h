@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <chrono>
 #include <memory>
 
 #include "line/line_interface.h"
@@ -41,8 +40,6 @@ class SerialLine final : public LineInterface {
     void NORMALTIME() override;
 
     bool isOpen() const;
-    // Milliseconds since the last TIMEINIT (or construction).
-    double elapsedMs() const;
 
   private:
     // Drops the port when the device has gone (USB adapter pulled); other errors, such as a
@@ -52,7 +49,6 @@ class SerialLine final : public LineInterface {
     PortMap portMap_;
     std::unique_ptr<QSerialPort> port_;
     ProcessPriority priority_;
-    std::chrono::steady_clock::time_point timeBase_;
 };
 
 }  // namespace line

@@ -107,3 +107,18 @@ TEST(SerialLine, PortsCanBeMovedToOtherDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SerialLine, APortInUseCannotBeOpenedASecondTime) {
+    PseudoTerminal pty;
+    const line::SerialLine::PortMap map{pty.slavePath, missingPath(), missingPath(), missingPath()};
+    line::SerialLine first(map);
+    line::SerialLine second(map);
+    ASSERT_NE(first.OPENCOM("COM1:9600,N,8,1"), 0);
+    EXPECT_EQ(second.OPENCOM("COM1:9600,N,8,1"), 0);  // two masters on one bus would garble it
+    first.CLOSECOM();
+    EXPECT_NE(second.OPENCOM("COM1:9600,N,8,1"), 0);
+}
+
+}  // namespace
