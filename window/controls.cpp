@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "window/control_table.h"
