@@ -8,6 +8,9 @@
 namespace sim {
 namespace {
 
+// The board keeps its own copy of the chip's numbers, from the programming guide, so that it
+// checks the receiver layer instead of echoing it.
+
 // Command bytes.
 constexpr int POWER_UP = 0x01;
 constexpr int POWER_DOWN = 0x11;
