@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-for p in xdotool imagemagick x11-utils; do
+for p in xdotool imagemagick x11-utils openbox; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$p"
 done
@@ -14,7 +14,10 @@ cmake --build build --target i2c-bench-sim
 export DISPLAY=:97
 Xvfb "$DISPLAY" -screen 0 800x600x24 -dpi 96 >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+sleep 1
+openbox >/dev/null 2>&1 &   # a window manager, so that the caption shows
+wm=$!
+trap 'kill $app $wm $xvfb 2>/dev/null || true' EXIT
 sleep 1
 QT_QPA_PLATFORM=xcb build/app/i2c-bench-sim --vcd docs/am-tune-1000.vcd &
 app=$!
@@ -25,9 +28,18 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 [[ -n "$win" ]] || { echo "bench window did not appear" >&2; exit 1; }
-xdotool windowmove "$win" 0 0
+xdotool windowmove "$win" 20 40   # room for the frame above and left
 sleep 1
-import -window "$win" docs/window.png
+# The window with the frame the window manager put around it, caption included: a crop of the
+# screen by the window's position and _NET_FRAME_EXTENTS (left, right, top, bottom).
+shot() {
+  local x y w h l r t b
+  read -r x y w h < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$1"
+}
+shot docs/window.png
 
 # Positions in pixels at 96 dpi: twips / 15, plus a few pixels into the control.
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
@@ -38,7 +50,7 @@ xdotool key --window "$win" ctrl+a BackSpace
 xdotool type --window "$win" "1000"
 click 130 232         # " kHz" (Command5)
 sleep 1.5
-import -window "$win" docs/am-tune-1000.png
+shot docs/am-tune-1000.png
 kill -TERM $app   # closes the window as a user would, which also ends the trace
 wait $app 2>/dev/null || true
 echo "docs/window.png docs/am-tune-1000.png docs/am-tune-1000.vcd written"
