@@ -30,7 +30,9 @@ bool SerialLine::remapPorts(PortMap& map, const QStringList& assignments) {
     return true;
 }
 
-SerialLine::SerialLine(PortMap portMap) : portMap_(std::move(portMap)) { tightenTimerSlack(); }
+SerialLine::SerialLine(PortMap portMap) : portMap_(std::move(portMap)) {
+    tightenTimerSlack();
+}
 
 SerialLine::~SerialLine() {
     CLOSECOM();
@@ -113,7 +115,9 @@ void SerialLine::DELAY(double ms) {
 
 // The waits run on the monotonic clock, which needs no start; what TIMEINIT can do is make sure
 // this thread's sleeps end as exactly as the OS allows.
-void SerialLine::TIMEINIT() { tightenTimerSlack(); }
+void SerialLine::TIMEINIT() {
+    tightenTimerSlack();
+}
 
 void SerialLine::REALTIME() {
     priority_.raise();

@@ -1,3 +1,7 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "window_fixture.h"
 
 namespace {
@@ -89,6 +93,31 @@ TEST_F(SerialPortsTest, OpeningTheWindowSendsNothingToTheReceiver) {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     EXPECT_TRUE(decodeTransactions(line.calls).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The real message box, not the test seam: modal, titled with the program's name, one OK button.
+TEST(MessageBox, IsModalTitledWithTheProgramNameAndWaitsForOk) {
+    window::setMessageHandler({});
+    QString title;
+    QString text;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        modal = box->isModal();
+        EXPECT_EQ(box->buttons().size(), 1);
+        box->button(QMessageBox::Ok)->click();
+    });
+    window::showMessage(nullptr, QStringLiteral("COM3 Error"));
+    EXPECT_EQ(title, "I2C");
+    EXPECT_EQ(text, "COM3 Error");
+    EXPECT_TRUE(modal);
 }
 
 }  // namespace
