@@ -4,9 +4,8 @@
 
 namespace {
 
-using testing_support::LineCall;
+using testing_support::Transactions;
 using testing_support::WindowTest;
-using Transactions = std::vector<std::string>;
 
 using AmPanelTest = WindowTest;
 
@@ -24,9 +23,7 @@ TEST_F(AmPanelTest, TuneWaitsThenShowsFrequencySignalCapacitanceAndInductance) {
     EXPECT_EQ(text("Text2"), " 20 dB SNR");
     EXPECT_EQ(text("Text5"), " 40.82 pF");
     EXPECT_EQ(text("Text6"), QString::fromUtf8(" 620.57 \xc2\xb5H"));
-    bool waited = false;
-    for (const LineCall& c : line.calls) waited |= c.kind == LineCall::Delay && c.ms == 500;
-    EXPECT_TRUE(waited);
+    EXPECT_EQ(handlerWaits(), std::vector<double>{500});
 }
 
 TEST_F(AmPanelTest, ReadoutEdgeValues) {
@@ -78,8 +75,7 @@ TEST_F(AmPanelTest, StepsShowTheSignedNumberAndTuneWithoutWaiting) {
         click(c.button);
         EXPECT_EQ(text("Text4"), c.shown) << c.start << " " << c.button;
         EXPECT_EQ(bus(), Transactions{c.frame}) << c.start << " " << c.button;
-        for (const LineCall& call : line.calls)
-            EXPECT_FALSE(call.kind == LineCall::Delay && call.ms > 2.2);
+        EXPECT_TRUE(handlerWaits().empty()) << "steps do not wait";
     }
 }
 
@@ -117,9 +113,7 @@ TEST_F(AmPanelTest, TwoSecondSeekShowsTheReadoutAfterwards) {
                                    kTuneStatus[1]}));
     EXPECT_EQ(text("Text4"), "1050");
     EXPECT_EQ(text("Text1"), " 48 dBuV");
-    bool waited = false;
-    for (const LineCall& c : line.calls) waited |= c.kind == LineCall::Delay && c.ms == 2000;
-    EXPECT_TRUE(waited);
+    EXPECT_EQ(handlerWaits(), std::vector<double>{2000});
 }
 
 TEST_F(AmPanelTest, RsqStatusChangesOnlyTheSignalFields) {

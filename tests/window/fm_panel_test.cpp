@@ -3,8 +3,8 @@
 namespace {
 
 using testing_support::LineCall;
+using testing_support::Transactions;
 using testing_support::WindowTest;
-using Transactions = std::vector<std::string>;
 
 using FmPanelTest = WindowTest;
 
@@ -24,9 +24,7 @@ TEST_F(FmPanelTest, TuneSendsTheFieldsNumberAndLeavesTheTextAlone) {
         click("Command2");
         EXPECT_EQ(bus(), Transactions{c.frame}) << c.typed;
         EXPECT_EQ(text("Text3"), c.typed);
-        for (const LineCall& call : line.calls) {
-            EXPECT_FALSE(call.kind == LineCall::Delay && call.ms > 2.2) << "no wait after tuning";
-        }
+        EXPECT_TRUE(handlerWaits().empty()) << "no wait after tuning";
     }
 }
 
@@ -35,11 +33,7 @@ TEST_F(FmPanelTest, SeekWaitsASecondThenShowsTheReportedFrequencyWithoutBlank) {
     line.queueReply({0x81, 0x00, 0x22, 0x60, 0x30, 0x12, 0x00, 0x2A});
     click("Command4");
     EXPECT_EQ(bus(), (Transactions{"W 22 21 08", "W 22 22 03", "R 23 AAAAAAAN"}));
-    std::vector<double> longWaits;
-    for (const LineCall& call : line.calls) {
-        if (call.kind == LineCall::Delay && call.ms > 2.2) longWaits.push_back(call.ms);
-    }
-    EXPECT_EQ(longWaits, std::vector<double>{1000});
+    EXPECT_EQ(handlerWaits(), std::vector<double>{1000});
     EXPECT_EQ(text("Text3"), "8800");
     EXPECT_EQ(w->readings().AntCap, 0x2A);
 }

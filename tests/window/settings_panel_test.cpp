@@ -3,8 +3,8 @@
 namespace {
 
 using testing_support::LineCall;
+using testing_support::Transactions;
 using testing_support::WindowTest;
-using Transactions = std::vector<std::string>;
 
 using SettingsPanelTest = WindowTest;
 

@@ -16,6 +16,8 @@
 
 namespace testing_support {
 
+using Transactions = std::vector<std::string>;
+
 // The real window on the recording line, messages recorded instead of shown. By default COM2
 // opens and the chip acknowledges; `loadWindow()` runs the program's start.
 class WindowTest : public ::testing::Test {
@@ -58,6 +60,14 @@ class WindowTest : public ::testing::Test {
         return find<QLabel>(name)->text();
     }
     std::vector<std::string> bus() const { return decodeTransactions(line.calls); }
+    // The waits a handler made itself, beyond the bus's own 0.2 and 2.2 ms steps.
+    std::vector<double> handlerWaits() const {
+        std::vector<double> waits;
+        for (const LineCall& c : line.calls) {
+            if (c.kind == LineCall::Delay && c.ms > 2.2) waits.push_back(c.ms);
+        }
+        return waits;
+    }
 };
 
 }  // namespace testing_support
