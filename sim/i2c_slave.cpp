@@ -77,7 +77,7 @@ void I2cSlave::stop(std::int64_t nowNs) {
     // STOP from an idle bus (START, then STOP with no clock): nothing happened.
     const bool empty = state_ == State::Address && bytesInFrame_ == 0 && bit_ == 0;
     if (empty) {
-        log_.pop_back();  // its START
+        if (!log_.empty() && log_.back().kind == BusEvent::Start) log_.pop_back();  // its START
         state_ = State::Idle;
         return;
     }

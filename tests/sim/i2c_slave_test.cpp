@@ -137,3 +137,17 @@ TEST(I2cSlave, ChipInResetOrMissingAnswersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(I2cSlave, AStopFromTheIdleBusLeavesNoTraceEvenAfterTheLogWasCleared) {
+    SimRig rig;
+    rig.board.DTR(1);  // START ...
+    rig.board.slave().clearLog();
+    rig.board.DTR(0);  // ... and STOP with no clock between
+    EXPECT_TRUE(rig.board.slave().log().empty());
+    rig.rx.bus().i2cStop();
+    EXPECT_TRUE(rig.board.slave().log().empty());
+}
+
+}  // namespace
