@@ -7,6 +7,9 @@
 #if defined(__linux__)
 #include <sys/prctl.h>
 #include <time.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#include <timeapi.h>
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -19,7 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long before the deadline a sleep must end so that its wake-up latency cannot carry it past
-// the deadline; the rest is spun. Linux with 1 ns timer slack wakes within ~100 us even in a VM.
+// the deadline; the rest is spun. Linux with 1 ns timer slack wakes within ~100 us even in a VM;
+// elsewhere a 1 ms scheduler tick is the best to be had.
 #if defined(__linux__)
 constexpr std::chrono::microseconds kSpinMargin{500};
 #else
@@ -55,6 +59,10 @@ void sleepUntil(Clock::time_point wakeAt) {
 void tightenTimerSlack() {
 #if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#elif defined(_WIN32)
+    // 1 ms scheduler ticks instead of 15.6 ms, so sleeps end within the spin margin.
+    static const bool once = (timeBeginPeriod(1), true);
+    (void)once;
 #endif
 }
 
