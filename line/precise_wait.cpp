@@ -8,8 +8,8 @@
 #include <sys/prctl.h>
 #include <time.h>
 #elif defined(_WIN32)
-#include <windows.h>
 #include <timeapi.h>
+#include <windows.h>
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -74,8 +74,10 @@ bool SerialLine::isOpen() const {
 }
 
 void SerialLine::checkDevice() {
-    if (!port_) return;
-    if (port_->error() == QSerialPort::ResourceError) {
+    // Runs after every line call, i.e. per bus bit: touch the port only when it reported trouble.
+    const QSerialPort::SerialPortError error = port_->error();
+    if (error == QSerialPort::NoError) return;
+    if (error == QSerialPort::ResourceError) {
         CLOSECOM();
         return;
     }

@@ -322,7 +322,6 @@ std::optional<std::string> ChipModel::command(const std::vector<std::uint8_t>& b
         return std::string(text);
     }
     err_ = !execute(bytes, nowNs);
-    if (err_) reply_.clear();
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the bench needs on Debian 12, and nothing that is
-# already there. Run as root.
+# Installs what building, running and testing the bench needs on Debian 12, plus any packages
+# named as arguments, and nothing that is already there. Run as root.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   sigrok-cli
   locales
+  "$@"
 )
 
 missing=()

@@ -3,11 +3,7 @@
 # user would: the window as it opens, then after "AM", 1000 typed and " kHz" clicked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
-for p in xdotool imagemagick x11-utils openbox; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$p"
-done
+tools/install-deps.sh xdotool imagemagick x11-utils openbox
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target i2c-bench-sim
 

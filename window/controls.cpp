@@ -113,8 +113,7 @@ Controls buildControls(QWidget* window) {
                 break;
             }
             case ControlKind::Frame: {
-                c.frame1 = new QGroupBox(text, parent);
-                w = c.frame1;
+                w = new QGroupBox(text, parent);
                 break;
             }
         }

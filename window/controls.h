@@ -3,7 +3,6 @@
 #include <array>
 
 class QButtonGroup;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,8 +20,7 @@ struct Controls {
     std::array<QScrollBar*, 6> hscroll{};
     std::array<QLabel*, 9> label{};
     std::array<QRadioButton*, 5> option{};  // COM1..COM4
-    QGroupBox* frame1 = nullptr;
-    QButtonGroup* ports = nullptr;  // ids 1..4, exclusive
+    QButtonGroup* ports = nullptr;          // ids 1..4, exclusive
 };
 
 // Creates every control of the control table on `window`, placed and sized from twips at the

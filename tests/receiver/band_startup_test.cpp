@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "recording_line.h"
+#include "volume_stand_in.h"
 
 namespace {
 
@@ -11,23 +12,12 @@ using testing_support::LineCall;
 using testing_support::RecordingLine;
 using Transactions = std::vector<std::string>;
 
-// A stand-in for the volume slider: like the real one it writes the volume only when moved.
-struct VolumeSlider {
-    receiver::Receiver& rx;
-    int position;
-    void moveTo(int p) {
-        if (p == position) return;
-        position = p;
-        rx.Set_Property(0x4000, p);
-    }
-};
-
 struct BandStartupTest : ::testing::Test {
     RecordingLine line;
     receiver::Receiver rx{line};
     receiver::BandStartup startup{line, rx};
-    VolumeSlider slider{rx, 20};
-    receiver::MoveVolume move = [this](int p) { slider.moveTo(p); };
+    testing_support::VolumeStandIn slider{rx, 20};
+    receiver::MoveVolume move = slider.mover();
 };
 
 // The first `count` calls.

@@ -17,7 +17,7 @@ TEST(BoardEndToEnd, FmStartTunesTo8800) {
 
 TEST(BoardEndToEnd, AmStartThenTuneReadsTheStation) {
     SimRig rig;
-    rig.volume = 20;
+    rig.volume.position = 20;
     rig.startAm();
     EXPECT_EQ(rig.board.chip().property(0x4000), 63);
     rig.rx.AM_Tune_Freq(1000);

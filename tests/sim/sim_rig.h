@@ -5,6 +5,7 @@
 #include "receiver/band_startup.h"
 #include "receiver/receiver.h"
 #include "sim/sim_board.h"
+#include "volume_stand_in.h"
 
 namespace testing_support {
 
@@ -13,21 +14,14 @@ struct SimRig {
     sim::SimBoard board;
     receiver::Receiver rx{board};
     receiver::BandStartup startup{board, rx};
-    int volume = 63;  // stands in for the volume slider
+    VolumeStandIn volume{rx, 63};
 
     explicit SimRig(sim::BoardConfig config = {}) : board(std::move(config)) {
         board.OPENCOM("COM2:9600,N,8,1");
     }
 
-    receiver::MoveVolume moveVolume() {
-        return [this](int p) {
-            if (p == volume) return;
-            volume = p;
-            rx.Set_Property(0x4000, p);
-        };
-    }
-    void startFm() { startup.startFm(moveVolume()); }
-    void startAm() { startup.startAm(moveVolume()); }
+    void startFm() { startup.startFm(volume.mover()); }
+    void startAm() { startup.startAm(volume.mover()); }
     std::vector<std::string> faults() const { return board.slave().faults(); }
 
     // The status byte as it stands, read without sending a command (which would replace it).

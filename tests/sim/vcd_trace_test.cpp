@@ -73,7 +73,7 @@ TEST(VcdTrace, SigrokDecodesExactlyTheBytesTheBoardLogged) {
         SimRig rig(config);
         rig.board.DELAY(100);
         rig.rx.bus().i2cStop();
-        rig.volume = 20;
+        rig.volume.position = 20;
         rig.startFm();
         rig.rx.FM_Tune_Status();
         rig.startAm();
