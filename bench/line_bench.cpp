@@ -33,6 +33,7 @@ class NoopLine final : public line::LineInterface {
     void TIMEINIT() override {}
     void REALTIME() override {}
     void NORMALTIME() override {}
+    bool isOpen() const override { return true; }
 };
 
 double percentile(std::vector<double> v, double p) {

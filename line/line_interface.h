@@ -29,6 +29,10 @@ class LineInterface {
     virtual void REALTIME() = 0;
     virtual void NORMALTIME() = 0;
 
+    // Whether a port is open now. Not one of the library's routines: a port can also go away by
+    // itself (a USB adapter pulled), and the window asks this before it opens a port again.
+    virtual bool isOpen() const = 0;
+
   protected:
     LineInterface() = default;
     LineInterface(const LineInterface&) = default;

@@ -1,20 +1,20 @@
 #include "line/serial_line.h"
 
 #include <QSerialPort>
+#include <QSocketNotifier>
 
+#include "line/port_names.h"
 #include "line/port_text.h"
 #include "line/precise_wait.h"
 
 namespace line {
 
 SerialLine::PortMap SerialLine::defaultPortMap() {
-#if defined(_WIN32)
-    return {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
-            QStringLiteral("COM4")};
-#else
-    return {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
-            QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3")};
-#endif
+    PortMap map;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        map[i] = QString::fromLatin1(defaultSerialDevices()[i]);
+    }
+    return map;
 }
 
 bool SerialLine::remapPorts(PortMap& map, const QStringList& assignments) {
@@ -47,9 +47,10 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
     if (device.isEmpty()) return 0;
 
     // Qt opens without waiting for carrier (non-blocking, CLOCAL) and takes the port exclusively
-    // (lock file plus TIOCEXCL on Unix, no sharing on Windows).
+    // (lock file plus TIOCEXCL on Unix, no sharing on Windows). Write-only: the bench never reads
+    // data from the port, so Qt must not listen for any either.
     auto port = std::make_unique<QSerialPort>(device);
-    if (!port->open(QIODevice::ReadWrite)) return 0;
+    if (!port->open(QIODevice::WriteOnly)) return 0;
     const bool configured =
         port->setBaudRate(QSerialPort::Baud9600) && port->setDataBits(QSerialPort::Data8) &&
         port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop) &&
@@ -58,57 +59,77 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
         port->close();
         return 0;
     }
-    port->clearError();
+    handle_ = static_cast<NativeHandle>(port->handle());
     port_ = std::move(port);
+#if !defined(_WIN32)
+    // A hang-up shows as an exceptional condition on the descriptor; data arriving does not.
+    // Nothing is polled: the event loop wakes only when the device goes away.
+    hangUpWatch_ = std::make_unique<QSocketNotifier>(handle_, QSocketNotifier::Exception);
+    QObject::connect(hangUpWatch_.get(), &QSocketNotifier::activated, hangUpWatch_.get(),
+                     [this] { hungUp(); });
+#endif
     return 1;
 }
 
 void SerialLine::CLOSECOM() {
+    if (hangUpWatch_) {
+        // Stop watching before the descriptor goes. Inside the watch's own signal it must not be
+        // deleted yet.
+        hangUpWatch_->setEnabled(false);
+        if (inHangUp_) {
+            hangUpWatch_.release()->deleteLater();
+        } else {
+            hangUpWatch_.reset();
+        }
+    }
     if (!port_) return;
-    port_->close();
+    port_->close();  // also removes the lock file
     port_.reset();
+    handle_ = {};
 }
 
 bool SerialLine::isOpen() const {
     return port_ != nullptr;
 }
 
-void SerialLine::checkDevice() {
-    // Runs after every line call, i.e. per bus bit: touch the port only when it reported trouble.
-    const QSerialPort::SerialPortError error = port_->error();
-    if (error == QSerialPort::NoError) return;
-    if (error == QSerialPort::ResourceError) {
+QString SerialLine::device() const {
+    return port_ ? port_->portName() : QString();
+}
+
+void SerialLine::settle(LineOutcome outcome) {
+    if (outcome == LineOutcome::DeviceGone) CLOSECOM();
+}
+
+void SerialLine::hungUp() {
+    bool cts = false;
+    if (readCts(handle_, cts) == LineOutcome::DeviceGone) {
+        inHangUp_ = true;
         CLOSECOM();
+        inHangUp_ = false;
         return;
     }
-    port_->clearError();
+    // Woken for something other than a hang-up: the device still answers. Stop listening so a
+    // condition nobody clears cannot keep the event loop busy; line calls still notice a vanish.
+    hangUpWatch_->setEnabled(false);
 }
 
 void SerialLine::DTR(int on) {
-    if (!port_) return;
-    port_->setDataTerminalReady(on != 0);
-    checkDevice();
+    if (port_) settle(setModemLine(handle_, ModemLine::Dtr, on != 0));
 }
 
 void SerialLine::RTS(int on) {
-    if (!port_) return;
-    port_->setRequestToSend(on != 0);
-    checkDevice();
+    if (port_) settle(setModemLine(handle_, ModemLine::Rts, on != 0));
 }
 
 void SerialLine::TXD(int on) {
-    if (!port_) return;
-    port_->setBreakEnabled(on != 0);
-    checkDevice();
+    if (port_) settle(setBreak(handle_, on != 0));
 }
 
 std::int16_t SerialLine::CTS() {
     if (!port_) return 0;
-    const auto pins = port_->pinoutSignals();
-    const bool failed = port_->error() != QSerialPort::NoError;
-    checkDevice();
-    if (failed) return 0;
-    return pins.testFlag(QSerialPort::ClearToSendSignal) ? 1 : 0;
+    bool on = false;
+    settle(readCts(handle_, on));
+    return on ? 1 : 0;
 }
 
 void SerialLine::DELAY(double ms) {

@@ -6,15 +6,18 @@
 #include <memory>
 
 #include "line/line_interface.h"
+#include "line/native_lines.h"
 #include "line/process_priority.h"
 
 class QSerialPort;
+class QSocketNotifier;
 
 namespace line {
 
-// The line layer on a real serial port (Qt Serial Port). COM1..COM4 map to device names through
-// a table handed in at construction, so that a test can point a port at a pseudo-terminal or at
-// a path that does not exist.
+// The line layer on a real serial port. Qt Serial Port opens the device (9600 8N1, no flow
+// control, exclusive, no wait for carrier) and closes it; the line routines go straight to the
+// OS, one system call each. COM1..COM4 map to device names through a table handed in at
+// construction, so that a test can point a port at a pseudo-terminal or at a missing path.
 class SerialLine final : public LineInterface {
   public:
     using PortMap = std::array<QString, 4>;  // device for COM1..COM4
@@ -38,16 +41,23 @@ class SerialLine final : public LineInterface {
     void TIMEINIT() override;
     void REALTIME() override;
     void NORMALTIME() override;
+    bool isOpen() const override;
 
-    bool isOpen() const;
+    // The device the open port is on, empty when none is open.
+    QString device() const;
 
   private:
-    // Drops the port when the device has gone (USB adapter pulled); other errors, such as a
-    // pseudo-terminal that has no modem lines, are cleared and otherwise ignored.
-    void checkDevice();
+    // A device that has gone is closed and dropped at once; a device without modem lines, or a
+    // call that failed otherwise, changes nothing and is not reported.
+    void settle(LineOutcome outcome);
+    // The event loop saw the device hang up (USB adapter pulled) while the bench was idle.
+    void hungUp();
 
     PortMap portMap_;
     std::unique_ptr<QSerialPort> port_;
+    std::unique_ptr<QSocketNotifier> hangUpWatch_;
+    NativeHandle handle_{};
+    bool inHangUp_ = false;
     ProcessPriority priority_;
 };
 

@@ -47,7 +47,7 @@ void SimBoard::linesChanged() {
 }
 
 void SimBoard::DTR(int on) {
-    if (!open()) return;
+    if (!isOpen()) return;
     clock_.spend(config_.lineCallNs);
     const bool release = dtr_ && on == 0;
     dtr_ = on != 0;
@@ -60,14 +60,14 @@ void SimBoard::DTR(int on) {
 }
 
 void SimBoard::RTS(int on) {
-    if (!open()) return;
+    if (!isOpen()) return;
     clock_.spend(config_.lineCallNs);
     rts_ = on != 0;
     linesChanged();
 }
 
 void SimBoard::TXD(int on) {
-    if (!open()) return;
+    if (!isOpen()) return;
     clock_.spend(config_.lineCallNs);
     txd_ = on != 0;
     chip_.setReset(txd_);
@@ -76,7 +76,7 @@ void SimBoard::TXD(int on) {
 }
 
 std::int16_t SimBoard::CTS() {
-    if (!open()) return 0;
+    if (!isOpen()) return 0;
     clock_.spend(config_.lineCallNs);
     return sdaHigh() ? 0 : 1;
 }

@@ -49,7 +49,7 @@ class SimBoard final : public line::LineInterface {
     const I2cSlave& slave() const { return slave_; }
     I2cSlave& slave() { return slave_; }
     SimClock& clock() { return clock_; }
-    bool open() const { return openPort_ != 0; }
+    bool isOpen() const override { return openPort_ != 0; }
     bool sclHigh() const { return !rts_; }
     bool sdaHigh() const { return !dtr_ && !(config_.chipFitted && slave_.pullsSdaLow()); }
     // Ends the VCD trace with a moment of idle bus (also done when the board goes away).

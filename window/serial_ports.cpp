@@ -19,6 +19,13 @@ SerialPorts::SerialPorts(QWidget* window, line::LineInterface& line, line::I2cBu
     connect(controls_.ports, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) optionSelected(id);
     });
+    // A click on the option that is already selected changes nothing, so it toggles nothing. With
+    // no port open (it failed to open, or its device went away) it tries that port again.
+    connect(controls_.ports, &QButtonGroup::idPressed, this,
+            [this](int) { selectedAtPress_ = controls_.ports->checkedId(); });
+    connect(controls_.ports, &QButtonGroup::idClicked, this, [this](int id) {
+        if (id == selectedAtPress_ && !line_.isOpen()) optionSelected(id);
+    });
 }
 
 QByteArray SerialPorts::portText(int port) {

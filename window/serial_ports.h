@@ -9,7 +9,8 @@
 namespace window {
 
 // The window's serial port handling: which port opens at load, switching with the four port
-// options, and letting go of TXD and the port when the window closes.
+// options (or retrying the selected one while no port is open), and letting go of TXD and the
+// port when the window closes.
 class SerialPorts : public QObject {
     Q_OBJECT
   public:
@@ -28,6 +29,7 @@ class SerialPorts : public QObject {
     line::LineInterface& line_;
     line::I2cBus& bus_;
     Controls& controls_;
+    int selectedAtPress_ = 0;  // the option selected when the current click began
 };
 
 }  // namespace window

@@ -1,30 +1,16 @@
 #include "line/serial_line.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include "pseudo_terminal.h"
 
 namespace {
 
-// A pseudo-terminal pair; the backend opens the slave side as if it were a serial device.
-struct PseudoTerminal {
-    int master = -1;
-    QString slavePath;
-    PseudoTerminal() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) {
-            slavePath = QString::fromLocal8Bit(ptsname(master));
-        }
-    }
-    ~PseudoTerminal() { closeMaster(); }
-    void closeMaster() {
-        if (master >= 0) ::close(master);
-        master = -1;
-    }
-};
+using testing_support::PseudoTerminal;
 
 // Exercises every line routine once; none may crash, hang or report anything.
 void touchEveryLine(line::SerialLine& s) {
@@ -42,8 +28,7 @@ void touchEveryLine(line::SerialLine& s) {
 }
 
 QString missingPath() {
-    static QTemporaryDir dir;
-    return dir.filePath(QStringLiteral("no-such-serial-device"));
+    return testing_support::missingDevicePath();
 }
 
 TEST(SerialLine, OpensAPseudoTerminalAndSurvivesLineCallsAndDoubleClose) {
@@ -119,6 +104,41 @@ TEST(SerialLine, APortInUseCannotBeOpenedASecondTime) {
     EXPECT_EQ(second.OPENCOM("COM1:9600,N,8,1"), 0);  // two masters on one bus would garble it
     first.CLOSECOM();
     EXPECT_NE(second.OPENCOM("COM1:9600,N,8,1"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::PseudoTerminal;
+
+// Descriptors of this process that are open on `path`.
+int descriptorsOn(const QString& path) {
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() == path) ++count;
+    }
+    return count;
+}
+
+// Pulled while the bench sits idle: noticed by the event loop, without a line call.
+TEST(SerialLine, AnIdleDeviceThatHangsUpIsDroppedWithoutALineCall) {
+    PseudoTerminal pty;
+    line::SerialLine serial({missingPath(), pty.slavePath, missingPath(), missingPath()});
+    ASSERT_NE(serial.OPENCOM("COM2:9600,N,8,1"), 0);
+    const QString slave = pty.slavePath;
+    EXPECT_EQ(descriptorsOn(slave), 1);
+    // Qt's lock file for /dev/pts/N, where the lock directory lets it write one.
+    const QString lock = QStringLiteral("/var/lock/LCK..") + slave.mid(5).replace(u'/', u'_');
+    const bool locked = QFileInfo::exists(lock);
+    pty.closeMaster();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !serial.isOpen(); }, 5000));
+    EXPECT_EQ(descriptorsOn(slave), 0);
+    if (locked) {
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+    EXPECT_TRUE(serial.device().isEmpty());
 }
 
 }  // namespace

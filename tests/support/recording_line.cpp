@@ -86,6 +86,7 @@ std::int16_t RecordingLine::OPENCOM(const char* portText) {
     const std::string text = portText;
     const std::string port = text.substr(0, text.find(':'));
     const int ok = openable.count(port) != 0 ? 1 : 0;
+    open_ = ok != 0;
     record({LineCall::Open, ok, 0, text});
     return static_cast<std::int16_t>(ok);
 }

@@ -63,7 +63,10 @@ class RecordingLine final : public line::LineInterface {
     std::function<void(const LineCall&)> onCall;  // observer, e.g. to snapshot widgets
 
     std::int16_t OPENCOM(const char* portText) override;
-    void CLOSECOM() override { record({LineCall::Close}); }
+    void CLOSECOM() override {
+        open_ = false;
+        record({LineCall::Close});
+    }
     void DTR(int on) override;
     void RTS(int on) override;
     void TXD(int on) override { record({LineCall::Txd, on}); }
@@ -72,6 +75,9 @@ class RecordingLine final : public line::LineInterface {
     void TIMEINIT() override { record({LineCall::TimeInit}); }
     void REALTIME() override { record({LineCall::RealTime}); }
     void NORMALTIME() override { record({LineCall::NormalTime}); }
+    bool isOpen() const override { return open_; }
+    // The port goes away by itself, as a pulled USB adapter does.
+    void vanish() { open_ = false; }
 
     // Bytes the chip answers with, in order, across read transactions; also makes it ack.
     void queueReply(std::initializer_list<int> bytes);
@@ -80,6 +86,7 @@ class RecordingLine final : public line::LineInterface {
   private:
     void record(LineCall call);
 
+    bool open_ = false;
     bool dtr_ = false;
     bool rts_ = false;
     BusDecoder live_;

@@ -77,6 +77,38 @@ TEST_F(SerialPortsTest, SwitchingPortsClosesFirstAndReportsAPortThatWillNotOpen)
     EXPECT_TRUE(bus().empty());
 }
 
+// Clicking the option that is already selected: a retry while no port is open, nothing while one
+// is.
+TEST_F(SerialPortsTest, ClickingTheSelectedOptionRetriesOnlyWhenNoPortIsOpen) {
+    const auto clickOption = [this](const char* name) {
+        QTest::mouseClick(find<QRadioButton>(name), Qt::LeftButton, {}, QPoint(6, 6));
+    };
+    const std::vector<LineCall> retryCom1{{LineCall::Close}, open("COM1", 1)};
+    line.openable = {};
+    loadWindow();  // neither COM2 nor COM1: Option1 selected, no port open
+    messages.clear();
+
+    clickOption("Option1");  // still not there: the message again
+    EXPECT_EQ(line.calls, (std::vector<LineCall>{{LineCall::Close}, open("COM1", 0)}));
+    EXPECT_EQ(messages, QStringList{"COM1 Error"});
+
+    line.openable = {"COM1"};  // plugged in now
+    line.clear();
+    messages.clear();
+    clickOption("Option1");
+    EXPECT_EQ(line.calls, retryCom1);
+    EXPECT_TRUE(messages.isEmpty());
+
+    line.clear();
+    clickOption("Option1");  // open: nothing to do
+    EXPECT_TRUE(line.calls.empty());
+
+    line.vanish();  // the adapter is pulled while the bench is idle
+    clickOption("Option1");
+    EXPECT_EQ(line.calls, retryCom1);
+    EXPECT_TRUE(find<QRadioButton>("Option1")->isChecked());
+}
+
 TEST_F(SerialPortsTest, ClosingReleasesTxdBeforeClosingThePortAndPowersNothingDown) {
     loadWindow();
     w->close();

@@ -1,0 +1,23 @@
+#pragma once
+
+class QWidget;
+
+namespace app {
+
+// SIGINT, SIGTERM and SIGHUP (Ctrl+C, a kill, a closed terminal) turned into something the
+// program can act on at a safe moment: a flag for loops that stop at a boundary of their own,
+// and, for the window, a close of the window through its event loop. Either way the port is let
+// go as a window close does it: TXD off, then the port closed.
+class Termination {
+  public:
+    // Installs the handlers; later calls do nothing.
+    static void install();
+    // True once one of the signals has arrived.
+    static bool requested();
+    // Forgets an arrived signal (tests).
+    static void clear();
+    // Closes `window` through its event loop when a signal arrives (installs the handlers).
+    static void closeWindowOnSignal(QWidget& window);
+};
+
+}  // namespace app

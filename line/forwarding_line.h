@@ -1,0 +1,32 @@
+#pragma once
+
+#include "line/line_interface.h"
+
+namespace line {
+
+// Passes every routine on to another line interface; a decorator overrides the ones it watches
+// or changes (a trace recorder, a counter, a test's wait-free view).
+class ForwardingLine : public LineInterface {
+  public:
+    explicit ForwardingLine(LineInterface& inner) : inner_(inner) {}
+
+    std::int16_t OPENCOM(const char* portText) override { return inner_.OPENCOM(portText); }
+    void CLOSECOM() override { inner_.CLOSECOM(); }
+    void DTR(int on) override { inner_.DTR(on); }
+    void RTS(int on) override { inner_.RTS(on); }
+    void TXD(int on) override { inner_.TXD(on); }
+    std::int16_t CTS() override { return inner_.CTS(); }
+    void DELAY(double ms) override { inner_.DELAY(ms); }
+    void TIMEINIT() override { inner_.TIMEINIT(); }
+    void REALTIME() override { inner_.REALTIME(); }
+    void NORMALTIME() override { inner_.NORMALTIME(); }
+    bool isOpen() const override { return inner_.isOpen(); }
+
+  protected:
+    LineInterface& inner() { return inner_; }
+
+  private:
+    LineInterface& inner_;
+};
+
+}  // namespace line

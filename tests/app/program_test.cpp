@@ -1,0 +1,149 @@
+// The two programs started as a user starts them: help and argument errors, no display, and the
+// signals that end them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "pseudo_terminal.h"
+
+namespace {
+
+using testing_support::PseudoTerminal;
+
+// Every port of the real-port program moved away from this machine's own serial devices.
+QStringList portsElsewhere(const QString& com2 = testing_support::missingDevicePath()) {
+    const QString missing = testing_support::missingDevicePath();
+    return {QStringLiteral("--port"), QStringLiteral("COM1=") + missing,
+            QStringLiteral("--port"), QStringLiteral("COM2=") + com2,
+            QStringLiteral("--port"), QStringLiteral("COM3=") + missing,
+            QStringLiteral("--port"), QStringLiteral("COM4=") + missing};
+}
+
+struct Finished {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Finished run(const char* program, const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QString::fromLocal8Bit(program), arguments);
+    EXPECT_TRUE(p.waitForFinished(30000)) << program;
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QProcessEnvironment withoutDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    return env;
+}
+
+TEST(Programs, HelpAndArgumentErrorsNeedNoDisplay) {
+    struct Case {
+        const char* program;
+        QStringList arguments;
+        int status;
+        const char* says;  // in the output of that status
+    };
+    const std::vector<Case> cases{
+        {BENCH_PROGRAM, {QStringLiteral("--help")}, 0, "--port <COMn=device>"},
+        {BENCH_SIM_PROGRAM, {QStringLiteral("--help")}, 0, "Usage: i2c-bench-sim"},
+        {BENCH_PROGRAM,
+         {QStringLiteral("--port"), QStringLiteral("COM7=/x")},
+         2,
+         "--port takes COMn=device"},
+        {BENCH_PROGRAM,
+         {QStringLiteral("--port"), QStringLiteral("ttyUSB0")},
+         2,
+         "--port takes COMn=device"},
+        {BENCH_SIM_PROGRAM, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
+        {BENCH_SIM_PROGRAM, {QStringLiteral("stray")}, 2, "unexpected argument 'stray'"},
+    };
+    for (const Case& c : cases) {
+        const Finished r = run(c.program, c.arguments, withoutDisplay());
+        EXPECT_EQ(r.status, c.status) << c.program << " " << c.says;
+        EXPECT_TRUE((c.status == 0 ? r.out : r.err).contains(QString::fromLatin1(c.says)))
+            << r.out.toStdString() << r.err.toStdString();
+    }
+}
+
+TEST(Programs, WithoutADisplayBothSayWhatIsMissingInOneLine) {
+    QProcessEnvironment unreachable = withoutDisplay();
+    unreachable.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4735"));
+    struct Case {
+        const char* program;
+        QStringList arguments;
+        QProcessEnvironment env;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {BENCH_PROGRAM, portsElsewhere(), withoutDisplay(), "no display"},
+        {BENCH_SIM_PROGRAM, {}, withoutDisplay(), "no display"},
+        {BENCH_PROGRAM, portsElsewhere(), unreachable, "display :4735 cannot be reached"},
+        {BENCH_SIM_PROGRAM, {}, unreachable, "display :4735 cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        const Finished r = run(c.program, c.arguments, c.env);
+        EXPECT_EQ(r.status, 1) << c.program;
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("desktop session"))) << r.err.toStdString();
+    }
+}
+
+// The log of the real-port program's requests on its port, kept by the preloaded fake UART.
+QStringList logLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST(Programs, ASignalClosesTheRealPortProgramLikeTheWindowWithTxdOffBeforeTheClose) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        PseudoTerminal pty;
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("requests.log"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKE_UART_PRELOAD_LIBRARY));
+        // In the sanitizer build the preloaded library comes before the sanitizer's runtime.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+        env.insert(QStringLiteral("FAKE_UART_DEVICE"), pty.slavePath);
+        env.insert(QStringLiteral("FAKE_UART_LOG"), log);
+
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BENCH_PROGRAM), portsElsewhere(pty.slavePath));
+        ASSERT_TRUE(p.waitForStarted());
+        // Started: the load has idled the bus (DTR 1, RTS 0, DTR 0) on COM2.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return logLines(log).count(QStringLiteral("TIOCMBIC DTR")) >= 1; }, 20000))
+            << p.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(p.exitCode(), 0) << signal;
+
+        const QStringList lines = logLines(log);
+        const auto closeAt = lines.indexOf(QStringLiteral("close"));
+        ASSERT_GE(closeAt, 0) << lines.join(u' ').toStdString();
+        // The last line change before the descriptor closes is TXD off.
+        QString lastLineChange;
+        for (qsizetype i = 0; i < closeAt; ++i) {
+            if (lines[i].startsWith(QStringLiteral("TIOC"))) lastLineChange = lines[i];
+        }
+        EXPECT_EQ(lastLineChange, QStringLiteral("TIOCCBRK")) << lines.join(u' ').toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Replaces ioctl for the whole test program (and, built as a preloaded library, for a program
+// under test): see fake_uart.h.
+#include "fake_uart.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace testing_support {
+namespace {
+
+// Stands for the descriptor's close in the log of a preloaded fake.
+constexpr unsigned long kCloseRequest = ~0UL;
+
+struct Request {
+    unsigned long request;
+    int bits;
+};
+
+struct State {
+    bool armed = false;
+    dev_t device = 0;
+    int modem = TIOCM_DSR;  // DTR, RTS and CTS bits as the lines stand
+    bool breakOn = false;
+    std::vector<Request> requests;  // kept raw: the fake must cost about what a real ioctl does
+    std::size_t failAfter = static_cast<std::size_t>(-1);
+    int failError = 0;
+    int logFd = -1;  // preloaded: each request is appended here as a line
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+bool isArmedDevice(int fd) {
+    const State& s = state();
+    if (!s.armed) return false;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == s.device;
+}
+
+void note(unsigned long request, int bits) {
+    State& s = state();
+    s.requests.push_back({request, bits});
+    if (s.logFd >= 0) {
+        const std::string line = describeRequest(request, bits) + "\n";
+        [[maybe_unused]] const auto n = ::write(s.logFd, line.data(), line.size());
+    }
+}
+
+using IoctlFn = int (*)(int, unsigned long, ...);
+IoctlFn realIoctl() {
+    static const auto fn = reinterpret_cast<IoctlFn>(dlsym(RTLD_NEXT, "ioctl"));
+    return fn;
+}
+
+// The UART's answer to a request on the armed device; false for requests it leaves to the OS.
+bool answer(unsigned long request, void* argument, int& result) {
+    State& s = state();
+    int* bits = static_cast<int*>(argument);
+    switch (request) {
+        case TIOCMBIS:
+            s.modem |= *bits & (TIOCM_DTR | TIOCM_RTS);
+            break;
+        case TIOCMBIC:
+            s.modem &= ~(*bits & (TIOCM_DTR | TIOCM_RTS));
+            break;
+        case TIOCMSET:
+            s.modem = (s.modem & ~(TIOCM_DTR | TIOCM_RTS)) | (*bits & (TIOCM_DTR | TIOCM_RTS));
+            break;
+        case TIOCMGET:
+            *bits = s.modem;
+            break;
+        case TIOCSBRK:
+            s.breakOn = true;
+            break;
+        case TIOCCBRK:
+            s.breakOn = false;
+            break;
+        default:
+            return false;
+    }
+    result = 0;
+    return true;
+}
+
+#if defined(FAKE_UART_PRELOAD)
+// As a preloaded library the program under test cannot be told what to do: the environment
+// names the device and the log.
+__attribute__((constructor)) void armFromEnvironment() {
+    const char* device = std::getenv("FAKE_UART_DEVICE");
+    const char* log = std::getenv("FAKE_UART_LOG");
+    struct stat st {};
+    if (!device || ::stat(device, &st) != 0) return;
+    State& s = state();
+    s.device = st.st_rdev;
+    s.armed = true;
+    if (log) s.logFd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+#endif
+
+}  // namespace
+
+std::string describeRequest(unsigned long request, int bits) {
+    if (request == kCloseRequest) return "close";
+    const auto lines = [bits] {
+        std::string out;
+        if (bits & TIOCM_DTR) out += " DTR";
+        if (bits & TIOCM_RTS) out += " RTS";
+        return out;
+    };
+    switch (request) {
+        case TIOCMBIS:
+            return "TIOCMBIS" + lines();
+        case TIOCMBIC:
+            return "TIOCMBIC" + lines();
+        case TIOCMSET:
+            return "TIOCMSET" + lines();
+        case TIOCMGET:
+            return "TIOCMGET";
+        case TIOCSBRK:
+            return "TIOCSBRK";
+        case TIOCCBRK:
+            return "TIOCCBRK";
+        default: {
+            char text[32];
+            std::snprintf(text, sizeof text, "ioctl 0x%lX", request);
+            return text;
+        }
+    }
+}
+
+FakeUart::FakeUart(const std::string& devicePath) {
+    State& s = state();
+    s = State{};
+    s.requests.reserve(1 << 16);
+    struct stat st {};
+    if (::stat(devicePath.c_str(), &st) != 0) return;
+    s.device = st.st_rdev;
+    s.armed = true;
+}
+
+FakeUart::~FakeUart() {
+    state() = State{};
+}
+
+std::vector<std::string> FakeUart::requests() const {
+    std::vector<std::string> out;
+    for (const Request& r : state().requests) out.push_back(describeRequest(r.request, r.bits));
+    return out;
+}
+
+void FakeUart::clear() {
+    state().requests.clear();
+}
+
+void FakeUart::setCts(bool on) {
+    State& s = state();
+    s.modem = on ? (s.modem | TIOCM_CTS) : (s.modem & ~TIOCM_CTS);
+}
+
+bool FakeUart::dtr() const {
+    return (state().modem & TIOCM_DTR) != 0;
+}
+
+bool FakeUart::rts() const {
+    return (state().modem & TIOCM_RTS) != 0;
+}
+
+bool FakeUart::breakOn() const {
+    return state().breakOn;
+}
+
+void FakeUart::failAfter(std::size_t count, int error) {
+    State& s = state();
+    s.failAfter = s.requests.size() + count;
+    s.failError = error;
+}
+
+}  // namespace testing_support
+
+using testing_support::answer;
+using testing_support::isArmedDevice;
+using testing_support::note;
+using testing_support::realIoctl;
+using testing_support::state;
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+    va_list list;
+    va_start(list, request);
+    void* argument = va_arg(list, void*);
+    va_end(list);
+
+    if (isArmedDevice(fd)) {
+        const int bits = (request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET)
+                             ? *static_cast<int*>(argument)
+                             : 0;
+        const bool failing = state().requests.size() >= state().failAfter;
+        note(request, bits);
+        if (failing) {
+            errno = state().failError;
+            return -1;
+        }
+        int result = 0;
+        if (answer(request, argument, result)) return result;
+    }
+    return realIoctl()(fd, request, argument);
+}
+
+#if defined(FAKE_UART_PRELOAD)
+// The descriptor's close shows in the log too, so that a test can see what came before it.
+extern "C" int close(int fd) {
+    using CloseFn = int (*)(int);
+    static const auto realClose = reinterpret_cast<CloseFn>(dlsym(RTLD_NEXT, "close"));
+    if (isArmedDevice(fd)) note(testing_support::kCloseRequest, 0);
+    return realClose(fd);
+}
+#endif

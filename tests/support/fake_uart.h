@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A UART's modem lines behind a pseudo-terminal, for testing the real serial backend at the
+// system-call level. The test program carries its own `ioctl`, which takes the C library's place
+// for the program and for Qt alike. Requests on the armed device are recorded and answered the
+// way a UART answers them: TIOCMBIS/TIOCMBIC/TIOCMSET switch DTR and RTS, TIOCSBRK/TIOCCBRK the
+// break, TIOCMGET reports them with CTS as the test sets it. Every other request, and every
+// other descriptor, goes on to the real ioctl.
+class FakeUart {
+  public:
+    // Arms the fake for the character device at `devicePath` (a pseudo-terminal's slave side).
+    explicit FakeUart(const std::string& devicePath);
+    ~FakeUart();
+    FakeUart(const FakeUart&) = delete;
+    FakeUart& operator=(const FakeUart&) = delete;
+
+    // The requests seen since arming (or the last clear()), as text: "TIOCMBIS DTR",
+    // "TIOCMBIC RTS", "TIOCSBRK", "TIOCCBRK", "TIOCMGET", or "ioctl 0x540C" for the rest.
+    std::vector<std::string> requests() const;
+    void clear();
+
+    void setCts(bool on);
+    bool dtr() const;
+    bool rts() const;
+    bool breakOn() const;
+    // From the request after the next `count` on, every request fails with `error` (EIO for a
+    // pulled adapter).
+    void failAfter(std::size_t count, int error);
+};
+
+// "TIOCMBIS DTR" and the like for one request.
+std::string describeRequest(unsigned long request, int bits);
+
+}  // namespace testing_support
