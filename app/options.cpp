@@ -2,7 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <array>
 #include <cstdio>
+
+#include "line/port_text.h"
 
 namespace app {
 namespace {
@@ -10,6 +13,17 @@ namespace {
 CommandLine stop(int status, const QString& text) {
     return {status, text.toStdString(), {}};
 }
+
+struct FaultName {
+    const char* name;
+    BoardFault fault;
+};
+constexpr std::array kFaultNames{
+    FaultName{"no-chip", BoardFault::NoChip},
+    FaultName{"cts-not-wired", BoardFault::CtsNotWired},
+    FaultName{"cts-stuck-on", BoardFault::CtsStuckOn},
+    FaultName{"reset-held", BoardFault::ResetHeld},
+};
 
 }  // namespace
 
@@ -22,45 +36,85 @@ QStringList argumentsOf(int argc, char** argv) {
 CommandLine parseCommandLine(Program program, const QStringList& arguments) {
     const bool real = program == Program::RealPort;
     const QString name = QFileInfo(arguments.value(0)).fileName();
+    const auto bad = [&name](const QString& text) {
+        return stop(2, name + QStringLiteral(": ") + text);
+    };
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        real ? QStringLiteral("SI4735 bench: I2C on the modem lines of a serial port "
-                              "(DTR = SDA, RTS = SCL, CTS reads SDA, TXD = reset).")
-             : QStringLiteral("SI4735 bench on a simulated receiver board attached to COM2."));
+        (real ? QStringLiteral("SI4735 bench: I2C on the modem lines of a serial port "
+                               "(DTR = SDA, RTS = SCL, CTS reads SDA, TXD = reset).")
+              : QStringLiteral("SI4735 bench on a simulated receiver board attached to COM2.")) +
+        QStringLiteral("\nWithout a mode it shows the bench's window."));
+    parser.addPositionalArgument(QStringLiteral("COMn"),
+                                 QStringLiteral("With --probe: the port to probe."),
+                                 QStringLiteral("[COMn]"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
-    parser.addOption(help);
+    const QCommandLineOption probe(
+        QStringLiteral("probe"),
+        QStringLiteral("No window: check the board step by step (port, CTS read-back, reset, "
+                       "address, chip identity, line timing) and say what is wrong. Probes COM2, "
+                       "else COM1, or the port named after it. Exit status 0 all passed, 1 a "
+                       "check failed, 2 no port."));
+    const QCommandLineOption vcd(QStringLiteral("vcd"),
+                                 QStringLiteral("Record SCL, SDA, RST and the CTS reads of the "
+                                                "session to <file> (value change dump; PulseView "
+                                                "and sigrok-cli decode it)."),
+                                 QStringLiteral("file"));
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Use <device> for COMn (n = 1..4), e.g. "
                                                  "COM2=/dev/ttyUSB0. May be given for each port."),
                                   QStringLiteral("COMn=device"));
-    const QCommandLineOption vcd(QStringLiteral("vcd"),
-                                 QStringLiteral("Record SCL, SDA and RST of the session to <file> "
-                                                "(value change dump, opens in PulseView)."),
-                                 QStringLiteral("file"));
-    if (real) {
-        parser.addOption(port);
-    } else {
-        parser.addOption(vcd);
+    QString faults;
+    for (const FaultName& f : kFaultNames) {
+        faults +=
+            (faults.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromLatin1(f.name);
     }
+    const QCommandLineOption fault(
+        QStringLiteral("board-fault"),
+        QStringLiteral("Build the board with a fault: ") + faults + QStringLiteral("."),
+        QStringLiteral("fault"));
+    for (const QCommandLineOption* o : {&help, &probe, &vcd}) parser.addOption(*o);
+    parser.addOption(real ? port : fault);
 
-    if (!parser.parse(arguments)) return stop(2, name + QStringLiteral(": ") + parser.errorText());
+    if (!parser.parse(arguments)) return bad(parser.errorText());
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), name);
         return stop(0, text);
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return stop(2, name + QStringLiteral(": unexpected argument '") +
-                           parser.positionalArguments().constFirst() + QStringLiteral("'"));
-    }
 
     CommandLine result;
-    if (real && !line::SerialLine::remapPorts(result.options.ports, parser.values(port))) {
-        return stop(2, name + QStringLiteral(": --port takes COMn=device with n from 1 to 4"));
+    Options& o = result.options;
+    QStringList positional = parser.positionalArguments();
+    if (parser.isSet(probe)) {
+        o.mode = Mode::Probe;
+        if (!positional.isEmpty()) {
+            const auto n = line::portNumber(positional.takeFirst().toStdString());
+            if (!n) return bad(QStringLiteral("--probe takes a port COM1 to COM4"));
+            o.probePort = *n;
+        }
     }
-    if (!real) result.options.vcdPath = parser.value(vcd);
+    if (!positional.isEmpty()) {
+        return bad(QStringLiteral("unexpected argument '") + positional.constFirst() +
+                   QStringLiteral("'"));
+    }
+    o.vcdPath = parser.value(vcd);
+    if (real && !line::SerialLine::remapPorts(o.ports, parser.values(port))) {
+        return bad(QStringLiteral("--port takes COMn=device with n from 1 to 4"));
+    }
+    if (!real && parser.isSet(fault)) {
+        const QString wanted = parser.value(fault);
+        bool known = false;
+        for (const FaultName& f : kFaultNames) {
+            if (wanted == QString::fromLatin1(f.name)) {
+                o.fault = f.fault;
+                known = true;
+            }
+        }
+        if (!known) return bad(QStringLiteral("--board-fault takes one of: ") + faults);
+    }
     return result;
 }
 

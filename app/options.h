@@ -12,9 +12,18 @@ namespace app {
 // The two programs: the bench on a real serial port, and on the simulated board.
 enum class Program { RealPort, Simulated };
 
+// What the program is to do: show the window, or run a mode beside it that needs no display.
+enum class Mode { Window, Probe };
+
+// Faults the simulated board can be built with, as a real bench meets them.
+enum class BoardFault { None, NoChip, CtsNotWired, CtsStuckOn, ResetHeld };
+
 struct Options {
+    Mode mode = Mode::Window;
+    std::optional<int> probePort;  // --probe COMn
+    QString vcdPath;               // --vcd: trace of the lines
     line::SerialLine::PortMap ports = line::SerialLine::defaultPortMap();  // real port only
-    QString vcdPath;
+    BoardFault fault = BoardFault::None;                                   // simulated only
 };
 
 // What the command line asks for: go on with `options`, or stop at once with `exitStatus` after

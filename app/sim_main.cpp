@@ -1,6 +1,6 @@
 // The bench on the simulated receiver board, in real time: no serial port, no hardware.
 #include "app/options.h"
-#include "app/run_window.h"
+#include "app/program.h"
 #include "sim/sim_board.h"
 
 int main(int argc, char* argv[]) {
@@ -10,9 +10,24 @@ int main(int argc, char* argv[]) {
 
     sim::BoardConfig config;
     config.clock = sim::SimClock::Mode::RealTime;
-    config.vcdPath = commandLine.options.vcdPath.toStdString();
+    switch (commandLine.options.fault) {
+        case app::BoardFault::None:
+            break;
+        case app::BoardFault::NoChip:
+            config.chipFitted = false;
+            break;
+        case app::BoardFault::CtsNotWired:
+            config.cts = sim::CtsWiring::NotWired;
+            break;
+        case app::BoardFault::CtsStuckOn:
+            config.cts = sim::CtsWiring::StuckOn;
+            break;
+        case app::BoardFault::ResetHeld:
+            config.resetHeld = true;
+            break;
+    }
     sim::SimBoard board(config);
-    const int status = app::runWindow(argc, argv, "i2c-bench-sim", board);
-    board.finishTrace();
-    return status;
+    app::Backend backend{board, [&board] { return board.clock().nowNs(); },
+                         [](int port) { return "simulated board on COM" + std::to_string(port); }};
+    return app::runProgram(argc, argv, "i2c-bench-sim", commandLine.options, backend);
 }

@@ -17,4 +17,8 @@ std::optional<int> portNumber(std::string_view portText) {
     return digit - '0';
 }
 
+std::string portOpenText(int port) {
+    return "COM" + std::to_string(port) + ":9600,N,8,1";
+}
+
 }  // namespace line

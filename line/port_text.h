@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace line {
@@ -8,5 +9,8 @@ namespace line {
 // Number of the port named by an open text such as "COM2:9600,N,8,1": 1..4, or nothing when the
 // text names no port COM1..COM4. The mode after the colon is fixed at 9600 8N1 and not parsed.
 std::optional<int> portNumber(std::string_view portText);
+
+// The open text of COMn: "COM2:9600,N,8,1" for 2. The mode is always 9600 baud, 8N1.
+std::string portOpenText(int port);
 
 }  // namespace line

@@ -23,6 +23,9 @@ class BandStartup {
 
     // Resets the chip through TXD, powers it up in FM, sets the volume and tunes 88.00 MHz.
     void startFm(const MoveVolume& moveVolume);
+    // The FM start's reset: TXD on for 200 ms, the bus idled while the chip is held, TXD off and
+    // 200 ms for the chip to come up, powered down.
+    void resetChip();
     // Powers the chip down and up again in AM over the bus, sets the volume and tunes 549 kHz.
     void startAm(const MoveVolume& moveVolume);
 

@@ -12,6 +12,7 @@ inline constexpr int kReadAddress = 0x23;
 
 // Command bytes.
 inline constexpr int POWER_UP = 0x01;
+inline constexpr int GET_REV = 0x10;
 inline constexpr int POWER_DOWN = 0x11;
 inline constexpr int SET_PROPERTY = 0x12;
 inline constexpr int GET_INT_STATUS = 0x14;
@@ -41,6 +42,7 @@ inline constexpr int kRsqNoAck = 0x00;
 inline constexpr int kIntStatusReply = 1;
 inline constexpr int kTuneStatusReply = 8;
 inline constexpr int kRsqStatusReply = 6;
+inline constexpr int kRevReply = 9;
 
 // Properties the bench writes.
 inline constexpr int PROP_AM_CHANNEL_FILTER = 0x3102;

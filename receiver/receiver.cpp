@@ -7,10 +7,6 @@ namespace receiver {
 
 using namespace si4735;
 
-namespace {
-constexpr double kPowerUpSettleMs = 250.0;
-}
-
 void Receiver::writeFrame(std::initializer_list<int> bytes) {
     bus_.i2cStart();
     bus_.i2cOut(kWriteAddress);
@@ -102,6 +98,16 @@ void Receiver::GPIO_SET(int value) {
     writeFrame({si4735::GPIO_SET, value & 0xFF});
 }
 
+ChipRevision Receiver::Get_Rev() {
+    writeFrame({GET_REV});
+    const Reply r = readReply(kRevReply);
+    // 0 status, 1 part number, 2-3 firmware major/minor, 4-5 patch id, 6-7 component
+    // major/minor, 8 chip revision; the versions are ASCII characters.
+    const auto ascii = [](int byte) { return static_cast<char>(byte); };
+    return {r[0],        r[1],        ascii(r[2]), ascii(r[3]), r[4] * 256 + r[5],
+            ascii(r[6]), ascii(r[7]), ascii(r[8])};
+}
+
 void Receiver::PowerUp(int function) {
     writeFrame({POWER_UP, function, kAnalogAudioOut});
 }
@@ -110,7 +116,7 @@ void Receiver::Init_AM() {
     line_.REALTIME();
     PowerUp(kPowerUpAm);
     line_.NORMALTIME();
-    wait(kPowerUpSettleMs);
+    wait(kPowerUpMs);
 }
 
 }  // namespace receiver

@@ -9,6 +9,21 @@
 
 namespace receiver {
 
+// From POWER_UP until the chip takes the next command (CTS), ms.
+inline constexpr double kPowerUpMs = 250;
+
+// What GET_REV tells of the chip: part number, firmware, component and chip revision.
+struct ChipRevision {
+    int status = 0;
+    int partNumber = 0;      // the last two digits: 35 for an Si4735
+    char firmwareMajor = 0;  // ASCII digits, as sent
+    char firmwareMinor = 0;
+    int patchId = 0;
+    char componentMajor = 0;
+    char componentMinor = 0;
+    char chipRevision = 0;  // ASCII letter
+};
+
 // The receiver's commands, one operation each: a write transaction with the command frame and,
 // for the status commands, one read transaction whose reply lands in `readings()`. Nothing is
 // checked: no status bit is looked at, nothing is retried; callers wait fixed times instead.
@@ -32,6 +47,9 @@ class Receiver {
     void GPIO_CTL(int value);
     void GPIO_SET(int value);
 
+    // GET_REV (powered up only). Leaves the readings alone.
+    ChipRevision Get_Rev();
+
     // POWER_UP with the given function byte and analog audio out.
     void PowerUp(int function);
     // AM power-up: the power-up frame alone at raised priority, then 250 ms for the chip.
@@ -41,7 +59,7 @@ class Receiver {
     void wait(double ms) { line_.DELAY(ms); }
 
   private:
-    static constexpr int kMaxReply = 8;
+    static constexpr int kMaxReply = 9;
     using Reply = std::array<int, kMaxReply>;
 
     void writeFrame(std::initializer_list<int> bytes);

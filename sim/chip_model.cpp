@@ -13,6 +13,7 @@ namespace {
 
 // Command bytes.
 constexpr int POWER_UP = 0x01;
+constexpr int GET_REV = 0x10;
 constexpr int POWER_DOWN = 0x11;
 constexpr int SET_PROPERTY = 0x12;
 constexpr int GET_INT_STATUS = 0x14;
@@ -83,8 +84,12 @@ std::uint8_t lo(int v) {
 
 }  // namespace
 
-ChipModel::ChipModel(BandModel band, Coils coils, ChipTiming timing)
-    : band_(std::move(band)), coils_(coils), timing_(timing), properties_(kDefaultProperties) {}
+ChipModel::ChipModel(BandModel band, Coils coils, ChipTiming timing, ChipIdentity identity)
+    : band_(std::move(band)),
+      coils_(coils),
+      timing_(timing),
+      identity_(identity),
+      properties_(kDefaultProperties) {}
 
 void ChipModel::setReset(bool held) {
     if (held) {
@@ -263,6 +268,20 @@ bool ChipModel::execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs) 
             return true;
         case GET_INT_STATUS:
             return n == 1;
+        case GET_REV:
+            if (n != 1) return false;
+            // Part number, firmware major/minor, patch id (none), component major/minor and chip
+            // revision; the versions as ASCII.
+            reply_ = {0,
+                      static_cast<std::uint8_t>(identity_.partNumber),
+                      static_cast<std::uint8_t>(identity_.firmware[0]),
+                      static_cast<std::uint8_t>(identity_.firmware[1]),
+                      0,
+                      0,
+                      static_cast<std::uint8_t>(identity_.component[0]),
+                      static_cast<std::uint8_t>(identity_.component[1]),
+                      static_cast<std::uint8_t>(identity_.revision)};
+            return true;
         case SET_PROPERTY: {
             if (n != 6 || !property(word(2))) return false;
             properties_[word(2)] = word(4);

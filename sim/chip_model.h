@@ -26,6 +26,14 @@ struct ChipTiming {
     std::int64_t amChannelNs = 80'000'000;
 };
 
+// What GET_REV reports: an Si4735-D60 unless built as something else.
+struct ChipIdentity {
+    int partNumber = 35;  // last two digits of the part number
+    char firmware[2] = {'6', '0'};
+    char component[2] = {'2', '0'};
+    char revision = 'D';
+};
+
 // The receiver chip behind the bus, command by command: power state, properties, GPIO, tuning
 // and seeking on the band model, and the replies laid out byte by byte as the chip sends them.
 class ChipModel {
@@ -38,7 +46,7 @@ class ChipModel {
     static constexpr int kAmCapMax = 6143;
     static constexpr int kFmCapMax = 191;
 
-    ChipModel(BandModel band, Coils coils, ChipTiming timing);
+    ChipModel(BandModel band, Coils coils, ChipTiming timing, ChipIdentity identity = {});
 
     // TXD on holds the chip in reset and loses all state; releasing it leaves it powered down.
     void setReset(bool held);
@@ -83,6 +91,7 @@ class ChipModel {
     BandModel band_;
     Coils coils_;
     ChipTiming timing_;
+    ChipIdentity identity_;
 
     Mode mode_ = Mode::PoweredDown;
     std::int64_t ctsAtNs_ = 0;

@@ -7,20 +7,9 @@ namespace sim {
 SimBoard::SimBoard(BoardConfig config)
     : config_(std::move(config)),
       clock_(config_.clock),
-      chip_(config_.band, config_.coils, config_.timing),
+      chip_(config_.band, config_.coils, config_.timing, config_.identity),
       slave_(chip_) {
-    if (!config_.vcdPath.empty()) {
-        vcd_ = std::make_unique<VcdWriter>(config_.vcdPath, clock_.nowNs(), sclHigh(), sdaHigh(),
-                                           !txd_);
-    }
-}
-
-SimBoard::~SimBoard() {
-    finishTrace();
-}
-
-void SimBoard::finishTrace() {
-    if (vcd_) vcd_->finish(clock_.nowNs());
+    chip_.setReset(config_.resetHeld);
 }
 
 std::int16_t SimBoard::OPENCOM(const char* portText) {
@@ -43,7 +32,6 @@ void SimBoard::linesChanged() {
     for (int pass = 0; config_.chipFitted && pass < 2; ++pass) {
         slave_.busLines(sclHigh(), sdaHigh(), clock_.nowNs());
     }
-    if (vcd_) vcd_->change(clock_.nowNs(), sclHigh(), sdaHigh(), !txd_);
 }
 
 void SimBoard::DTR(int on) {
@@ -70,7 +58,7 @@ void SimBoard::TXD(int on) {
     if (!isOpen()) return;
     clock_.spend(config_.lineCallNs);
     txd_ = on != 0;
-    chip_.setReset(txd_);
+    chip_.setReset(txd_ || config_.resetHeld);
     if (txd_) slave_.reset();
     linesChanged();
 }
@@ -78,6 +66,14 @@ void SimBoard::TXD(int on) {
 std::int16_t SimBoard::CTS() {
     if (!isOpen()) return 0;
     clock_.spend(config_.lineCallNs);
+    switch (config_.cts) {
+        case CtsWiring::NotWired:
+            return 0;
+        case CtsWiring::StuckOn:
+            return 1;
+        case CtsWiring::Sda:
+            break;
+    }
     return sdaHigh() ? 0 : 1;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -10,20 +9,29 @@
 #include "sim/chip_model.h"
 #include "sim/i2c_slave.h"
 #include "sim/sim_clock.h"
-#include "sim/vcd_writer.h"
 
 namespace sim {
 
-// What a board is built with. The defaults are the bench's own board on COM2.
+// How the port's CTS input is wired to the bus.
+enum class CtsWiring {
+    Sda,       // as it should be: CTS on while SDA is low
+    NotWired,  // an open input: reads off whatever SDA does
+    StuckOn,   // shorted, or the level shifter without supply: reads on always
+};
+
+// What a board is built with. The defaults are the bench's own board on COM2; the faults a real
+// bench sees can be built in.
 struct BoardConfig {
     std::set<int> ports{2};  // COMn that OPENCOM finds the board on
     SimClock::Mode clock = SimClock::Mode::Virtual;
     BandModel band = BandModel::typical();
     Coils coils{};
     ChipTiming timing{};
+    ChipIdentity identity{};
     std::int64_t lineCallNs = 0;  // time each line call takes (slow USB adapters)
     bool chipFitted = true;       // false: an empty socket, nothing answers
-    std::string vcdPath{};        // non-empty: record SCL, SDA and RST there
+    CtsWiring cts = CtsWiring::Sda;
+    bool resetHeld = false;  // the chip's reset input held low whatever TXD does
 };
 
 // The wired receiver board behind the serial port, as the line layer sees it:
@@ -32,7 +40,6 @@ struct BoardConfig {
 class SimBoard final : public line::LineInterface {
   public:
     explicit SimBoard(BoardConfig config = {});
-    ~SimBoard() override;
 
     std::int16_t OPENCOM(const char* portText) override;
     void CLOSECOM() override;
@@ -52,8 +59,6 @@ class SimBoard final : public line::LineInterface {
     bool isOpen() const override { return openPort_ != 0; }
     bool sclHigh() const { return !rts_; }
     bool sdaHigh() const { return !dtr_ && !(config_.chipFitted && slave_.pullsSdaLow()); }
-    // Ends the VCD trace with a moment of idle bus (also done when the board goes away).
-    void finishTrace();
 
   private:
     void linesChanged();
@@ -62,7 +67,6 @@ class SimBoard final : public line::LineInterface {
     SimClock clock_;
     ChipModel chip_;
     I2cSlave slave_;
-    std::unique_ptr<VcdWriter> vcd_;
     int openPort_ = 0;
     bool dtr_ = false;
     bool rts_ = false;

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 
+#include "line/port_text.h"
 #include "window/message_box.h"
 
 namespace window {
@@ -29,7 +30,7 @@ SerialPorts::SerialPorts(QWidget* window, line::LineInterface& line, line::I2cBu
 }
 
 QByteArray SerialPorts::portText(int port) {
-    return QByteArrayLiteral("COM") + QByteArray::number(port) + QByteArrayLiteral(":9600,N,8,1");
+    return QByteArray::fromStdString(line::portOpenText(port));
 }
 
 void SerialPorts::load() {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "pseudo_terminal.h"
+#include "sigrok_decode.h"
 
 namespace {
 
@@ -101,6 +102,21 @@ TEST(Programs, WithoutADisplayBothSayWhatIsMissingInOneLine) {
     }
 }
 
+TEST(Programs, ATraceThatCannotBeWrittenStopsBothProgramsAtTheStart) {
+    const QString nowhere = testing_support::missingDevicePath() + QStringLiteral("/session.vcd");
+    for (const char* program : {BENCH_PROGRAM, BENCH_SIM_PROGRAM}) {
+        QStringList arguments{QStringLiteral("--vcd"), nowhere};
+        if (QString::fromLatin1(program) == QStringLiteral(BENCH_PROGRAM))
+            arguments += portsElsewhere();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const Finished r = run(program, arguments, env);
+        EXPECT_EQ(r.status, 1) << program;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write the trace to ") + nowhere))
+            << r.err.toStdString();
+    }
+}
+
 // The log of the real-port program's requests on its port, kept by the preloaded fake UART.
 QStringList logLines(const QString& path) {
     QFile f(path);
@@ -144,6 +160,42 @@ TEST(Programs, ASignalClosesTheRealPortProgramLikeTheWindowWithTxdOffBeforeTheCl
         }
         EXPECT_EQ(lastLineChange, QStringLiteral("TIOCCBRK")) << lines.join(u' ').toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The real-port program's probe end to end, on a port whose board has no chip: CTS follows the
+// SDA that DTR pulls, and nothing acknowledges. The trace of the session is written on the way.
+TEST(Programs, TheRealPortProgramProbesItsPortAndRecordsTheSession) {
+    PseudoTerminal pty;
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("probe.vcd"));
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKE_UART_PRELOAD_LIBRARY));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+    env.insert(QStringLiteral("FAKE_UART_DEVICE"), pty.slavePath);
+    env.insert(QStringLiteral("FAKE_UART_CTS_FOLLOWS_DTR"), QStringLiteral("1"));
+    const Finished r = run(BENCH_PROGRAM,
+                           QStringList{QStringLiteral("--probe"), QStringLiteral("--vcd"), trace} +
+                               portsElsewhere(pty.slavePath),
+                           env);
+    EXPECT_EQ(r.status, 1) << r.out.toStdString() << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("ok    port      COM2 opened (") + pty.slavePath + u')');
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ok    SDA")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("FAIL  address")));
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("ok    timing")));
+    // The address tried while TXD holds the reset, and once more after it: no answer either time.
+    const std::vector<std::string> unanswered{"Start", "Address write: 11", "NACK", "Stop"};
+    std::vector<std::string> twice = unanswered;
+    twice.insert(twice.end(), unanswered.begin(), unanswered.end());
+    EXPECT_EQ(testing_support::sigrokDecode(trace), twice);
+    QFile vcd(trace);
+    ASSERT_TRUE(vcd.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(vcd.readAll().contains(" CTS $end"));
 }
 
 }  // namespace

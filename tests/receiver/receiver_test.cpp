@@ -56,6 +56,7 @@ TEST_F(ReceiverTest, EveryCommandPutsItsFrameOnTheBus) {
         {"GPIO_CTL 2", [](Receiver& r) { r.GPIO_CTL(2); }, {"W 22 80 02"}},
         {"GPIO_SET 0", [](Receiver& r) { r.GPIO_SET(0); }, {"W 22 81 00"}},
         {"PowerUp FM", [](Receiver& r) { r.PowerUp(0x10); }, {"W 22 01 10 05"}},
+        {"Get_Rev", [](Receiver& r) { r.Get_Rev(); }, {"W 22 10", "R 23 AAAAAAAAN"}},
     };
     for (const Case& c : cases) {
         line.clear();
@@ -114,6 +115,19 @@ TEST_F(ReceiverTest, RsqStatusUpdatesSignalOnlyAndIntStatusOnlyTheStatus) {
     rx.Get_Int_Status();
     EXPECT_EQ(rx.readings().Status, 0xC0);
     EXPECT_EQ(rx.readings().RSSI, 0x11);
+}
+
+TEST_F(ReceiverTest, RevisionReplyNamesPartFirmwareComponentAndChipAndLeavesTheReadings) {
+    // status, part 35, firmware '6' '0', patch 0x1234, component '2' '0', revision 'D'
+    line.queueReply({0x80, 35, 0x36, 0x30, 0x12, 0x34, 0x32, 0x30, 0x44});
+    const receiver::ChipRevision rev = rx.Get_Rev();
+    EXPECT_EQ(rev.status, 0x80);
+    EXPECT_EQ(rev.partNumber, 35);
+    EXPECT_EQ(std::string({rev.firmwareMajor, rev.firmwareMinor}), "60");
+    EXPECT_EQ(rev.patchId, 0x1234);
+    EXPECT_EQ(std::string({rev.componentMajor, rev.componentMinor}), "20");
+    EXPECT_EQ(rev.chipRevision, 'D');
+    EXPECT_EQ(rx.readings().Status, 0);
 }
 
 TEST_F(ReceiverTest, ABusWithNothingOnItReadsAllOnes) {

@@ -33,7 +33,8 @@ struct State {
     std::vector<Request> requests;  // kept raw: the fake must cost about what a real ioctl does
     std::size_t failAfter = static_cast<std::size_t>(-1);
     int failError = 0;
-    int logFd = -1;  // preloaded: each request is appended here as a line
+    int logFd = -1;              // preloaded: each request is appended here as a line
+    bool ctsFollowsDtr = false;  // a board without a chip: CTS reads SDA, which only DTR pulls
 };
 
 State& state() {
@@ -79,6 +80,8 @@ bool answer(unsigned long request, void* argument, int& result) {
             break;
         case TIOCMGET:
             *bits = s.modem;
+            if (s.ctsFollowsDtr)
+                *bits = (s.modem & ~TIOCM_CTS) | ((s.modem & TIOCM_DTR) ? TIOCM_CTS : 0);
             break;
         case TIOCSBRK:
             s.breakOn = true;
@@ -105,6 +108,7 @@ __attribute__((constructor)) void armFromEnvironment() {
     s.device = st.st_rdev;
     s.armed = true;
     if (log) s.logFd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    s.ctsFollowsDtr = std::getenv("FAKE_UART_CTS_FOLLOWS_DTR") != nullptr;
 }
 #endif
 

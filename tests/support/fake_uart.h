@@ -12,6 +12,9 @@ namespace testing_support {
 // way a UART answers them: TIOCMBIS/TIOCMBIC/TIOCMSET switch DTR and RTS, TIOCSBRK/TIOCCBRK the
 // break, TIOCMGET reports them with CTS as the test sets it. Every other request, and every
 // other descriptor, goes on to the real ioctl.
+// Preloaded into another program (LD_PRELOAD), it is armed by the environment: FAKE_UART_DEVICE
+// names the device, FAKE_UART_LOG a file that gets each request as a line (and "close" when
+// the device is closed), and FAKE_UART_CTS_FOLLOWS_DTR makes it a board with no chip on it.
 class FakeUart {
   public:
     // Arms the fake for the character device at `devicePath` (a pseudo-terminal's slave side).

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "line/line_interface.h"
+#include "receiver/receiver.h"
+
+namespace app {
+
+struct ProbeSetup {
+    std::optional<int> port;                        // COMn to probe; none: COM2, else COM1
+    std::function<std::string(int port)> deviceOf;  // what COMn is, for the port's line
+    std::function<std::int64_t()> nowNs;            // monotonic clock, to time the line calls
+    std::function<bool()> stopRequested = [] { return false; };  // checked between checks
+};
+
+// Brings up a board step by step and says what is wrong: the port opens; CTS follows SDA; TXD
+// holds the chip in reset; the chip acknowledges its address; it powers up and names itself; how
+// long a line call takes. One line per check on `out`, the verdict first ("ok", "FAIL", "skip")
+// and on failure what to look at; checks that cannot run after a failure are skipped. The port
+// is let go at the end as a window close does (TXD off, then closed).
+// Gives the exit status: 0 every check passed, 1 one failed, 2 no port opened.
+int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& out);
+
+// "Si4735-D60, firmware 6.0, component 2.0" for what GET_REV tells.
+std::string describeChip(const receiver::ChipRevision& revision);
+
+}  // namespace app

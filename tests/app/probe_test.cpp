@@ -1,0 +1,145 @@
+// The probe on the simulated board, virtual clock: a good board and the faults a bench meets.
+#include "app/probe.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "sim/sim_board.h"
+
+namespace {
+
+struct Probed {
+    int status;
+    std::map<std::string, std::string> lines;  // check name -> its whole line
+    std::string text;
+    std::string line(const std::string& check) const {
+        const auto it = lines.find(check);
+        return it == lines.end() ? std::string() : it->second;
+    }
+};
+
+Probed probe(sim::BoardConfig config, std::optional<int> port = std::nullopt) {
+    sim::SimBoard board(std::move(config));
+    std::ostringstream out;
+    const app::ProbeSetup setup{port, [](int n) { return "board COM" + std::to_string(n); },
+                                [&board] { return board.clock().nowNs(); }};
+    Probed p{app::runProbe(board, setup, out), {}, out.str()};
+    std::istringstream lines(p.text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string verdict;
+        std::string check;
+        words >> verdict >> check;
+        p.lines[check] = line;
+    }
+    EXPECT_FALSE(board.isOpen()) << "the probe lets the port go";
+    return p;
+}
+
+// What a check's line must start with and hold.
+struct Expect {
+    const char* verdict;
+    const char* says;
+};
+
+TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
+    const auto with = [](auto change) {
+        sim::BoardConfig c;
+        change(c);
+        return c;
+    };
+    const char* ctsHint = "CTS does not follow SDA: board power, CTS wire, SDA pull-up";
+    const char* nakHint =
+        "no acknowledge for 0x22: supply, SCL wire, reset line, SEN pin / address";
+    struct Case {
+        const char* name;
+        sim::BoardConfig board;
+        int status;
+        std::map<std::string, Expect> checks;
+    };
+    const std::vector<Case> cases{
+        {"good board",
+         {},
+         0,
+         {{"port", {"ok", "COM2 opened (board COM2)"}},
+          {"SDA", {"ok", "CTS read off, on, off"}},
+          {"reset", {"ok", "no answer while TXD is on"}},
+          {"address", {"ok", "acknowledges its address 0x22"}},
+          {"identity", {"ok", "Si4735-D60, firmware 6.0, component 2.0"}},
+          {"timing", {"ok", "one line call 0.0000 ms: one byte 7.60 ms, one tune frame 46.6 ms"}}}},
+        {"no chip",
+         with([](auto& c) { c.chipFitted = false; }),
+         1,
+         {{"SDA", {"ok", ""}},
+          {"reset", {"ok", ""}},
+          {"address", {"FAIL", nakHint}},
+          {"identity", {"skip", "needs a chip that acknowledges its address"}},
+          {"timing", {"ok", ""}}}},
+        {"CTS not wired",
+         with([](auto& c) { c.cts = sim::CtsWiring::NotWired; }),
+         1,
+         {{"SDA", {"FAIL", "CTS read off, off, off (expected off, on, off)"}},
+          {"reset", {"skip", "needs CTS"}},
+          {"address", {"skip", "needs CTS"}},
+          {"identity", {"skip", ""}},
+          {"timing", {"ok", ""}}}},
+        {"CTS stuck on",
+         with([](auto& c) { c.cts = sim::CtsWiring::StuckOn; }),
+         1,
+         {{"SDA", {"FAIL", "CTS read on, on, on"}}, {"address", {"skip", "needs CTS"}}}},
+        {"reset held",
+         with([](auto& c) { c.resetHeld = true; }),
+         1,
+         {{"reset", {"ok", ""}}, {"address", {"FAIL", nakHint}}, {"identity", {"skip", ""}}}},
+        {"another part",
+         with([](auto& c) { c.identity.partNumber = 84; }),
+         1,
+         {{"address", {"ok", ""}},
+          {"identity", {"FAIL", "Si4784-D60, firmware 6.0, component 2.0: not an Si4735"}}}},
+        {"slow adapter",
+         with([](auto& c) { c.lineCallNs = 1'000'000; }),
+         0,
+         {{"identity", {"ok", "Si4735-D60"}},
+          {"timing",
+           {"ok",
+            "one line call 1.0000 ms: one byte 35.60 ms, one tune frame 219.6 ms (over 0.1 "
+            "ms a line call, typical of USB adapters"}}}},
+    };
+    for (const Case& c : cases) {
+        const Probed p = probe(c.board);
+        EXPECT_EQ(p.status, c.status) << c.name << "\n" << p.text;
+        for (const auto& [check, expect] : c.checks) {
+            const std::string line = p.line(check);
+            EXPECT_EQ(line.rfind(expect.verdict, 0), 0u) << c.name << ": " << line;
+            EXPECT_NE(line.find(expect.says), std::string::npos) << c.name << ": " << line;
+        }
+        if (c.status == 1) {
+            EXPECT_EQ(p.lines.size(), 6u) << c.name << ": every check has its line\n" << p.text;
+        }
+    }
+    // The SDA line of the faults carries the hint too.
+    EXPECT_NE(
+        probe(with([](auto& c) { c.cts = sim::CtsWiring::NotWired; })).line("SDA").find(ctsHint),
+        std::string::npos);
+}
+
+TEST(Probe, NoPortGivesStatusTwoAndANamedPortIsTheOneProbed) {
+    sim::BoardConfig elsewhere;
+    elsewhere.ports = {3};
+    const Probed none = probe(elsewhere);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.lines.size(), 1u);
+    EXPECT_NE(none.line("port").find(
+                  "FAIL  port      COM2 and COM1 did not open (board COM2, board COM1)"),
+              std::string::npos)
+        << none.text;
+
+    const Probed named = probe(elsewhere, 3);
+    EXPECT_EQ(named.status, 0) << named.text;
+    EXPECT_NE(named.line("port").find("COM3 opened"), std::string::npos);
+    EXPECT_EQ(probe({}, 3).status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "line/trace_line.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "receiver/band_startup.h"
+#include "receiver/receiver.h"
+#include "sigrok_decode.h"
+#include "sim/sim_board.h"
+#include "volume_stand_in.h"
+
+namespace {
+
+// The board's own log in the words of sigrok's I2C decoder.
+std::vector<std::string> boardLogAsDecoded(const std::vector<sim::BusEvent>& log) {
+    std::vector<std::string> out;
+    char buf[40];
+    bool expectAddress = false;
+    for (const sim::BusEvent& e : log) {
+        switch (e.kind) {
+            case sim::BusEvent::Start:
+                out.emplace_back("Start");
+                expectAddress = true;
+                break;
+            case sim::BusEvent::Stop:
+                out.emplace_back("Stop");
+                break;
+            case sim::BusEvent::Fault:
+                out.emplace_back("FAULT " + e.text);
+                break;
+            case sim::BusEvent::Byte:
+                if (expectAddress) {
+                    std::snprintf(buf, sizeof buf, "Address %s: %02X",
+                                  e.value & 1 ? "read" : "write", e.value >> 1);
+                    expectAddress = false;
+                } else {
+                    std::snprintf(buf, sizeof buf, "Data %s: %02X", e.read ? "read" : "write",
+                                  e.value);
+                }
+                out.emplace_back(buf);
+                out.emplace_back(e.acked ? "ACK" : "NACK");
+                break;
+        }
+    }
+    return out;
+}
+
+// The recorder sees only what the master does and what CTS reads back, yet the trace it writes
+// decodes to exactly what the chip on the board saw: replies and ACK/NAK included.
+TEST(TraceLine, SigrokDecodesExactlyTheBytesTheBoardLogged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.vcd"));
+    sim::SimBoard board;
+    std::vector<sim::BusEvent> log;
+    {
+        line::TraceLine trace(board, path.toStdString(),
+                              [&board] { return board.clock().nowNs(); });
+        ASSERT_TRUE(trace.ok());
+        receiver::Receiver rx(trace);
+        receiver::BandStartup startup(trace, rx);
+        testing_support::VolumeStandIn volume{rx, 20};
+        trace.OPENCOM("COM2:9600,N,8,1");
+        trace.DELAY(100);
+        rx.bus().i2cStop();
+        startup.startFm(volume.mover());
+        rx.FM_Tune_Status();
+        startup.startAm(volume.mover());
+        rx.AM_Tune_Freq(1000);
+        rx.wait(500);
+        rx.AM_Tune_Status();
+        rx.AM_RSQ_Status();
+        rx.bus().i2cStart();  // someone else's address too: a NAK
+        rx.bus().i2cOut(0x40);
+        rx.bus().i2cStop();
+        log = board.slave().log();
+        EXPECT_TRUE(board.slave().faults().empty());
+    }
+    const std::vector<std::string> expected = boardLogAsDecoded(log);
+    ASSERT_GT(expected.size(), 100u);
+    EXPECT_EQ(testing_support::sigrokDecode(path), expected);
+}
+
+}  // namespace
