@@ -91,7 +91,7 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
     line.TXD(1);
     line.DELAY(kInResetMs);
     const bool answersInReset = acknowledges(rx.bus());
-    receiver::BandStartup(line, rx).resetChip();
+    receiver::BandStartup(rx, [](int) {}).resetChip();
     if (answersInReset) {
         report.fail("reset",
                     "the chip answers while TXD holds it in reset: TXD wire, the reset "

@@ -19,7 +19,7 @@ Run measure(std::int64_t lineCallNs, F&& run) {
     config.lineCallNs = lineCallNs;
     sim::SimBoard board(config);
     receiver::Receiver rx(board);
-    receiver::BandStartup startup(board, rx);
+    receiver::BandStartup startup(rx, [](int) {});
     board.OPENCOM("COM2:9600,N,8,1");
     const std::int64_t start = board.clock().nowNs();
     run(rx, startup);
@@ -30,13 +30,12 @@ Run measure(std::int64_t lineCallNs, F&& run) {
 }  // namespace
 
 int main() {
-    const auto keepVolume = [](int) {};
     std::printf("%-12s %14s %14s %14s %7s\n", "line call", "tune frame", "FM start", "AM start",
                 "faults");
     for (std::int64_t ns : {0LL, 5'000LL, 50'000LL, 250'000LL, 1'000'000LL}) {
         const Run tune = measure(ns, [](auto& rx, auto&) { rx.AM_Tune_Freq(1000); });
-        const Run fm = measure(ns, [&](auto&, auto& s) { s.startFm(keepVolume); });
-        const Run am = measure(ns, [&](auto&, auto& s) { s.startAm(keepVolume); });
+        const Run fm = measure(ns, [&](auto&, auto& s) { s.startFm(); });
+        const Run am = measure(ns, [&](auto&, auto& s) { s.startAm(); });
         std::printf("%9.3f ms %11.1f ms %11.1f ms %11.1f ms %7zu\n", static_cast<double>(ns) / 1e6,
                     tune.boardMs, fm.boardMs, am.boardMs, tune.faults + fm.faults + am.faults);
     }

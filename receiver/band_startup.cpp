@@ -13,32 +13,32 @@ constexpr double kPowerDownMs = 200;
 
 void BandStartup::resetChip() {
     line_.TXD(1);
-    rx_.wait(kResetHoldMs);
+    line_.DELAY(kResetHoldMs);
     rx_.bus().i2cStop();  // release both bus lines while the chip is held in reset
-    rx_.wait(kBusIdleMs);
+    line_.DELAY(kBusIdleMs);
     line_.TXD(0);
-    rx_.wait(kResetReleaseMs);
+    line_.DELAY(kResetReleaseMs);
 }
 
-void BandStartup::startFm(const MoveVolume& moveVolume) {
+void BandStartup::startFm() {
     line_.TIMEINIT();
     resetChip();
     rx_.PowerUp(si4735::kPowerUpFm);
-    rx_.wait(kPowerUpMs);
-    rx_.wait(kSettleMs);
-    moveVolume(kStartVolume);
+    line_.DELAY(kPowerUpMs);
+    line_.DELAY(kSettleMs);
+    moveVolume_(kStartVolume);
     rx_.FM_Tune_Freq(kFmDefault10kHz);
 }
 
-void BandStartup::startAm(const MoveVolume& moveVolume) {
+void BandStartup::startAm() {
     rx_.PowerDown();
-    rx_.wait(kPowerDownMs);
+    line_.DELAY(kPowerDownMs);
     rx_.Get_Int_Status();
     rx_.Init_AM();
     rx_.Get_Int_Status();
     rx_.Get_Int_Status();
-    rx_.wait(kSettleMs);
-    moveVolume(kStartVolume);
+    line_.DELAY(kSettleMs);
+    moveVolume_(kStartVolume);
     rx_.AM_Tune_Freq(kAmDefaultKhz);
 }
 

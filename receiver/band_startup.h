@@ -19,19 +19,21 @@ using MoveVolume = std::function<void(int position)>;
 // without looking at the receiver; with no port open the line calls simply do nothing.
 class BandStartup {
   public:
-    BandStartup(line::LineInterface& line, Receiver& receiver) : line_(line), rx_(receiver) {}
+    BandStartup(Receiver& receiver, MoveVolume moveVolume)
+        : rx_(receiver), line_(receiver.line()), moveVolume_(std::move(moveVolume)) {}
 
     // Resets the chip through TXD, powers it up in FM, sets the volume and tunes 88.00 MHz.
-    void startFm(const MoveVolume& moveVolume);
+    void startFm();
+    // Powers the chip down and up again in AM over the bus, sets the volume and tunes 549 kHz.
+    void startAm();
     // The FM start's reset: TXD on for 200 ms, the bus idled while the chip is held, TXD off and
     // 200 ms for the chip to come up, powered down.
     void resetChip();
-    // Powers the chip down and up again in AM over the bus, sets the volume and tunes 549 kHz.
-    void startAm(const MoveVolume& moveVolume);
 
   private:
-    line::LineInterface& line_;
     Receiver& rx_;
+    line::LineInterface& line_;  // the receiver's own: lines and waits go this one way
+    MoveVolume moveVolume_;
 };
 
 }  // namespace receiver

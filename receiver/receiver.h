@@ -33,6 +33,7 @@ class Receiver {
 
     const ReceiverReadings& readings() const { return readings_; }
     line::I2cBus& bus() { return bus_; }
+    line::LineInterface& line() { return line_; }
 
     void PowerDown();
     void Get_Int_Status();

@@ -28,9 +28,6 @@ class BandModel {
     Signal fm(int f10kHz) const { return at(fm_, f10kHz); }
     Signal am(int freqKhz) const { return at(am_, freqKhz); }
 
-    void addFm(Station s) { fm_.push_back(s); }
-    void addAm(Station s) { am_.push_back(s); }
-
   private:
     static Signal at(const std::vector<Station>& stations, int freq);
 

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "sim/antenna.h"
 #include "sim/band_model.h"
 
 namespace sim {
 
-// The antenna side of the board: GPO1 switches between two ferrite coils.
-struct Coils {
-    double mwUh = 620.0;  // GPO1 high (or not driven: pulled up)
-    double kwUh = 4.7;    // GPO1 driven low
-    double fmUh = 0.15;   // FM antenna input
-};
+struct ChipBand;
 
 // How long the chip takes, ns.
 struct ChipTiming {
@@ -34,17 +30,12 @@ struct ChipIdentity {
     char revision = 'D';
 };
 
-// The receiver chip behind the bus, command by command: power state, properties, GPIO, tuning
-// and seeking on the band model, and the replies laid out byte by byte as the chip sends them.
+// The receiver chip behind the bus, command by command: power state, properties, tuning and
+// seeking on the band model, and the replies laid out byte by byte as the chip sends them. The
+// antenna side (coils, GPO pins, capacitor) is the board's Antenna.
 class ChipModel {
   public:
     enum class Mode { Reset, PoweredDown, Fm, Am };
-
-    // Antenna capacitor: 0.095 pF a step on top of 7 pF.
-    static constexpr double kCapPfPerStep = 0.095;
-    static constexpr double kCapBasePf = 7.0;
-    static constexpr int kAmCapMax = 6143;
-    static constexpr int kFmCapMax = 191;
 
     ChipModel(BandModel band, Coils coils, ChipTiming timing, ChipIdentity identity = {});
 
@@ -61,12 +52,10 @@ class ChipModel {
     bool inReset() const { return mode_ == Mode::Reset; }
     std::optional<int> property(int number) const;
     // GPO1..3: level seen on the pin (not driven reads high through the board's pull-ups).
-    bool gpoHigh(int n) const;
-    double coilUh() const;
+    bool gpoHigh(int n) const { return antenna_.gpoHigh(n); }
+    double coilUh() const { return antenna_.coilUh(mode_ == Mode::Fm); }
     // Tuned frequency now (follows a running seek).
     int frequency(std::int64_t nowNs);
-    // Antenna capacitor value for `freq` in the current band with the current coil.
-    int antennaCap(int freq) const;
 
   private:
     struct Seek {
@@ -76,35 +65,40 @@ class ChipModel {
         bool bandLimit = false;
         std::int64_t startNs = 0;
     };
+    // Everything about tuning, reset together by resetTuner() only.
+    struct Tuner {
+        int freq = 0;
+        bool stcInt = false;  // tune or seek complete
+        bool bandLimit = false;
+        std::optional<std::int64_t> tuneDoneNs;
+        std::optional<Seek> seek;
+    };
 
+    const ChipBand& band() const;  // Fm or Am mode only
+    void resetTuner(int freq);
     void powerUp(Mode mode);
     void settle(std::int64_t nowNs);
     bool busy(std::int64_t nowNs) const { return nowNs < ctsAtNs_; }
-    std::int64_t channelNs() const;
     Signal signal(int freq) const;
     bool meetsSeekThresholds(const Signal& s) const;
+    int seekTop() const;
     void startSeek(std::int64_t nowNs);
     void tuneStatus(bool intAck, bool cancel, std::int64_t nowNs);
     void rsqStatus(std::int64_t nowNs);
     bool execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs);
+    bool executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::int64_t nowNs);
 
-    BandModel band_;
-    Coils coils_;
+    BandModel bandModel_;
+    Antenna antenna_;
     ChipTiming timing_;
     ChipIdentity identity_;
 
     Mode mode_ = Mode::PoweredDown;
     std::int64_t ctsAtNs_ = 0;
     bool err_ = false;
-    bool stcInt_ = false;
-    bool bandLimit_ = false;
-    int freq_ = 0;
-    std::optional<std::int64_t> tuneDoneNs_;
-    std::optional<Seek> seek_;
+    Tuner tuner_;
     std::map<int, int> properties_;
     std::vector<std::uint8_t> reply_;
-    int gpioEnable_ = 0;
-    int gpioLevel_ = 0;
 };
 
 }  // namespace sim

@@ -25,7 +25,11 @@ void SimClock::delay(double ms) {
         line::preciseDelay(ms);
         return;
     }
-    virtualNs_ += static_cast<std::int64_t>(std::ceil(std::fmin(ms, kMaxDelayMs) * 1e6));
+    advance(static_cast<std::int64_t>(std::ceil(std::fmin(ms, kMaxDelayMs) * 1e6)));
+}
+
+void SimClock::advance(std::int64_t ns) {
+    virtualNs_ = later(virtualNs_, ns);
 }
 
 void SimClock::spend(std::int64_t ns) {
@@ -34,7 +38,7 @@ void SimClock::spend(std::int64_t ns) {
         line::preciseDelay(static_cast<double>(ns) / 1e6);
         return;
     }
-    virtualNs_ += ns;
+    advance(ns);
 }
 
 }  // namespace sim

@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 
 #include "receiver/commands.h"
+#include "window/coil_formulas.h"
 #include "window/number_text.h"
 
 namespace window {
@@ -12,12 +12,6 @@ namespace {
 
 constexpr double kTuneWaitMs = 500;
 constexpr double kSeekWaitMs = 2000;
-
-constexpr double kCapPfPerCount = 0.095;
-constexpr double kCapOffsetPf = 7;
-// 4 pi^2 with pi taken as 3.1415, multiplied in this order; 1e12 turns kHz and pF into uH.
-constexpr double kResonance = 4 * 3.1415 * 3.1415;
-constexpr double kUhScale = 1e12;
 
 // Seek spacing by band, kHz: long/medium wave 9, short wave 5, and 1 below 500 kHz.
 constexpr double kShortWaveFromKhz = 2300;
@@ -28,23 +22,9 @@ constexpr int kSpacingLwKhz = 1;
 
 }  // namespace
 
-double antennaCapacitancePf(int antCap) {
-    return antCap * kCapPfPerCount + kCapOffsetPf;
-}
-
-double coilInductanceUh(int freqKhz, double capPf) {
-    double l = 0;
-    if (freqKhz > 0) l = kUhScale / (((kResonance * capPf) * freqKhz) * freqKhz);
-    return std::floor(l * 100) / 100;
-}
-
 AmPanel::AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
-                 receiver::MoveVolume moveVolume, QObject* parent)
-    : QObject(parent),
-      c_(controls),
-      rx_(rx),
-      startup_(startup),
-      moveVolume_(std::move(moveVolume)) {
+                 QObject* parent)
+    : QObject(parent), c_(controls), rx_(rx), startup_(startup) {
     const auto on = [this](int n, auto handler) {
         connect(c_.command[n], &QPushButton::clicked, this, handler);
     };
@@ -63,7 +43,7 @@ AmPanel::AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStart
 }
 
 void AmPanel::start() {
-    startup_.startAm(moveVolume_);
+    startup_.startAm();
     c_.text[4]->setText(Show_Plain(static_cast<long long>(receiver::kAmDefaultKhz)));
 }
 

@@ -14,7 +14,7 @@ class AmPanel : public QObject {
     Q_OBJECT
   public:
     AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
-            receiver::MoveVolume moveVolume, QObject* parent);
+            QObject* parent);
 
   private:
     void start();
@@ -30,13 +30,6 @@ class AmPanel : public QObject {
     Controls& c_;
     receiver::Receiver& rx_;
     receiver::BandStartup& startup_;
-    receiver::MoveVolume moveVolume_;
 };
-
-// Antenna tuning capacitance in pF for the receiver's capacitor value.
-double antennaCapacitancePf(int antCap);
-// Inductance in uH that resonates with `capPf` at `freqKhz`, floored to 0.01 uH; 0 when the
-// frequency is 0.
-double coilInductanceUh(int freqKhz, double capPf);
 
 }  // namespace window

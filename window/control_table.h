@@ -10,6 +10,7 @@ enum class ControlKind { Button, Text, Slider, Label, Option, Frame };
 // the window's client area, or to the frame named in `parent`.
 struct ControlSpec {
     const char* name;
+    int number;  // the number in the name: Command5 is 5
     ControlKind kind;
     const char* text;  // caption or initial text, UTF-8
     int left;

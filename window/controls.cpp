@@ -11,8 +11,6 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "window/control_table.h"
 
@@ -30,10 +28,6 @@ QFont benchFont(double points) {
     font.setPointSizeF(points);
     font.setBold(true);
     return font;
-}
-
-int numberIn(const char* name, const char* prefix) {
-    return std::atoi(name + std::strlen(prefix));
 }
 
 void fillBackground(QWidget* w, QPalette::ColorRole role) {
@@ -70,17 +64,18 @@ Controls buildControls(QWidget* window) {
     for (const ControlSpec& entry : controlTable()) {
         QWidget* parent = entry.parent ? window->findChild<QWidget*>(entry.parent) : window;
         const QString text = QString::fromUtf8(entry.text);
+        const auto n = static_cast<std::size_t>(entry.number);
         QWidget* w = nullptr;
         switch (entry.kind) {
             case ControlKind::Button: {
                 auto* b = new QPushButton(text, parent);
-                c.command[numberIn(entry.name, "Command")] = b;
+                c.command[n] = b;
                 w = b;
                 break;
             }
             case ControlKind::Text: {
                 auto* t = new QLineEdit(text, parent);
-                c.text[numberIn(entry.name, "Text")] = t;
+                c.text[n] = t;
                 w = t;
                 break;
             }
@@ -91,13 +86,12 @@ Controls buildControls(QWidget* window) {
                 s->setSingleStep(1);    // arrow click
                 s->setPageStep(1);      // trough click
                 s->setTracking(false);  // valueChanged only once a drag is complete
-                c.hscroll[numberIn(entry.name, "HScroll")] = s;
+                c.hscroll[n] = s;
                 w = s;
                 break;
             }
             case ControlKind::Label: {
                 auto* l = new QLabel(text, parent);
-                const int n = numberIn(entry.name, "Label");
                 fillBackground(l, n <= 4 ? QPalette::Midlight : QPalette::Button);
                 c.label[n] = l;
                 w = l;
@@ -105,9 +99,8 @@ Controls buildControls(QWidget* window) {
             }
             case ControlKind::Option: {
                 auto* o = new QRadioButton(text, parent);
-                const int n = numberIn(entry.name, "Option");
                 fillBackground(o, QPalette::Midlight);
-                c.ports->addButton(o, n);
+                c.ports->addButton(o, entry.number);
                 c.option[n] = o;
                 w = o;
                 break;

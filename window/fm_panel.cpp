@@ -11,19 +11,15 @@ constexpr double kSeekWaitMs = 1000;
 }
 
 FmPanel::FmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
-                 receiver::MoveVolume moveVolume, QObject* parent)
-    : QObject(parent),
-      c_(controls),
-      rx_(rx),
-      startup_(startup),
-      moveVolume_(std::move(moveVolume)) {
+                 QObject* parent)
+    : QObject(parent), c_(controls), rx_(rx), startup_(startup) {
     connect(c_.command[1], &QPushButton::clicked, this, &FmPanel::start);
     connect(c_.command[2], &QPushButton::clicked, this, &FmPanel::tune);
     connect(c_.command[4], &QPushButton::clicked, this, &FmPanel::seek);
 }
 
 void FmPanel::start() {
-    startup_.startFm(moveVolume_);
+    startup_.startFm();
     c_.text[3]->setText(Show_Plain(static_cast<long long>(receiver::kFmDefault10kHz)));
 }
 

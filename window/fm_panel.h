@@ -13,7 +13,7 @@ class FmPanel : public QObject {
     Q_OBJECT
   public:
     FmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
-            receiver::MoveVolume moveVolume, QObject* parent);
+            QObject* parent);
 
   private:
     void start();
@@ -23,7 +23,6 @@ class FmPanel : public QObject {
     Controls& c_;
     receiver::Receiver& rx_;
     receiver::BandStartup& startup_;
-    receiver::MoveVolume moveVolume_;
 };
 
 }  // namespace window

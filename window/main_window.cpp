@@ -11,15 +11,15 @@
 namespace window {
 
 MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
-    : QWidget(parent), rx_(line), startup_(line, rx_), controls_(buildControls(this)) {
+    : QWidget(parent),
+      rx_(line),
+      // A band start moves the volume slider like a user would, so its own handler decides
+      // whether a volume frame goes out.
+      startup_(rx_, [this](int position) { controls_.hscroll[1]->setValue(position); }),
+      controls_(buildControls(this)) {
     ports_ = new SerialPorts(this, line, rx_.bus(), controls_);
-    // A band start moves the volume slider like a user would, so its own handler decides
-    // whether a volume frame goes out.
-    const receiver::MoveVolume moveVolume = [this](int position) {
-        controls_.hscroll[1]->setValue(position);
-    };
-    new FmPanel(controls_, rx_, startup_, moveVolume, this);
-    new AmPanel(controls_, rx_, startup_, moveVolume, this);
+    new FmPanel(controls_, rx_, startup_, this);
+    new AmPanel(controls_, rx_, startup_, this);
     new SettingsPanel(controls_, rx_, this);
 }
 

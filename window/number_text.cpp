@@ -16,9 +16,12 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Exponents beyond this cannot change the result (any nonzero mantissa over- or underflows), so
-// longer exponent texts are saturated here instead of overflowing an int.
-constexpr long kExponentCap = 100000;
+// Exponent digits saturate here: far beyond any double, yet far from overflowing a long long even
+// after the position of the first significant digit (at most the length of a text) is added.
+constexpr long long kExponentCap = 1'000'000'000'000'000LL;
+// Decimal exponents of the first significant digit beyond which every double over- or underflows.
+constexpr long long kBeyondLargest = 310;
+constexpr long long kBeyondSmallest = -330;
 
 }  // namespace
 
@@ -51,33 +54,40 @@ double Read_Number(const QString& text) {
     }
     if (whole.empty() && fraction.empty()) return 0.0;
 
-    long exponent = 0;
+    long long exponent = 0;
     if (at(i) == 'E' || at(i) == 'e') {
         std::size_t k = i + 1;
         const bool expNegative = at(k) == '-';
         if (at(k) == '+' || at(k) == '-') ++k;
         if (isDigit(at(k))) {
-            for (; isDigit(at(k)); ++k)
+            for (; isDigit(at(k)); ++k) {
                 exponent = std::min(kExponentCap, exponent * 10 + (at(k) - '0'));
+            }
             if (expNegative) exponent = -exponent;
         }
     }
 
-    const std::string number =
-        (whole.empty() ? "0" : whole) + "." + fraction + "e" + std::to_string(exponent);
+    // The significant digits d1 d2 ... and the decimal exponent of d1, so that the number is
+    // d1.d2d3... x 10^lead. However long the text, only where its first digit stands matters for
+    // over- and underflow; from_chars rounds the digits exactly.
+    const std::string digits = whole + fraction;
+    const auto first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return negative ? -0.0 : 0.0;
+    const auto last = digits.find_last_not_of('0');
+    const long long lead =
+        static_cast<long long>(whole.size()) - 1 - static_cast<long long>(first) + exponent;
     double value = 0.0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                        std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Decimal exponent of the first significant digit tells overflow from underflow.
-        const auto wholeLead = whole.find_first_not_of('0');
-        long lead = 0;
-        if (wholeLead != std::string::npos) {
-            lead = static_cast<long>(whole.size() - wholeLead) - 1;
-        } else {
-            lead = -static_cast<long>(fraction.find_first_not_of('0')) - 1;
+    if (lead > kBeyondLargest) {
+        value = std::numeric_limits<double>::max();
+    } else if (lead >= kBeyondSmallest) {
+        const std::string number = digits.substr(first, 1) + "." +
+                                   digits.substr(first + 1, last - first) + "e" +
+                                   std::to_string(lead);
+        const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                            std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            value = lead > 0 ? std::numeric_limits<double>::max() : 0.0;
         }
-        value = lead + exponent > 0 ? std::numeric_limits<double>::max() : 0.0;
     }
     return negative ? -value : value;
 }

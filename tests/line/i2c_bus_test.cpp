@@ -68,19 +68,23 @@ TEST_F(I2cBusTest, ResultsFollowCtsWhenNothingOrEverythingHoldsSda) {
     EXPECT_EQ(bus.i2cOut(0x22), 1);
 }
 
-TEST_F(I2cBusTest, InReadsMostSignificantBitFirstAndNeverTouchesDtr) {
-    line.queueReply({0xA5});
+// 0xC4 read backwards would be 0x23: the order of the bits shows.
+TEST_F(I2cBusTest, InClocksEachBitAndSamplesCtsAStepAfterSclRisesMostSignificantFirst) {
+    line.queueReply({0xC4});
     bus.i2cStart();
     EXPECT_EQ(bus.i2cOut(0x23), 1);
     line.clear();
-    EXPECT_EQ(bus.i2cIn(), 0xA5);
-    int clocks = 0;
-    for (const LineCall& c : line.calls) {
-        EXPECT_NE(c.kind, LineCall::Dtr);
-        if (c.kind == LineCall::Rts && c.value == 0) ++clocks;
+    EXPECT_EQ(bus.i2cIn(), 0xC4);
+    std::vector<LineCall> expected;
+    for (int bit : {1, 1, 0, 0, 0, 1, 0, 0}) {
+        // SCL released (high), a step, CTS (on while the slave holds SDA low for a 0), a step,
+        // SCL low again. DTR is never touched.
+        for (const LineCall& c : {rts(0), wait(T), LineCall{LineCall::Cts, bit == 0 ? 1 : 0},
+                                  wait(T), rts(1), wait(T)}) {
+            expected.push_back(c);
+        }
     }
-    EXPECT_EQ(clocks, 8);
-    EXPECT_EQ(line.calls.back(), wait(T));
+    EXPECT_EQ(line.calls, expected);
 }
 
 TEST_F(I2cBusTest, FramingPrimitivesChangeLinesInOrderWithOneStepEach) {

@@ -58,14 +58,14 @@ TEST(TraceLine, SigrokDecodesExactlyTheBytesTheBoardLogged) {
                               [&board] { return board.clock().nowNs(); });
         ASSERT_TRUE(trace.ok());
         receiver::Receiver rx(trace);
-        receiver::BandStartup startup(trace, rx);
         testing_support::VolumeStandIn volume{rx, 20};
+        receiver::BandStartup startup(rx, volume.mover());
         trace.OPENCOM("COM2:9600,N,8,1");
         trace.DELAY(100);
         rx.bus().i2cStop();
-        startup.startFm(volume.mover());
+        startup.startFm();
         rx.FM_Tune_Status();
-        startup.startAm(volume.mover());
+        startup.startAm();
         rx.AM_Tune_Freq(1000);
         rx.wait(500);
         rx.AM_Tune_Status();

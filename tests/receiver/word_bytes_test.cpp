@@ -44,7 +44,7 @@ TEST(SplitWord, HugeAndNonFiniteValuesStayConsistentWithoutOverflow) {
              Case{2147483648.0, {0x00, 0x00}},           // 2^31
              Case{4294967296.0 + 0x1234, {0x12, 0x34}},  // 2^32 + 0x1234
              Case{-4294967296.0 - 4, {0x00, 0xFC}},      // quotient -2^24 (low byte 0); AND 255
-             Case{1e300, splitWord(1e300)},              // any finite: just no crash and stable
+             Case{9007199254740992.0 + 0x1234, {0x12, 0x34}},         // 2^53 + 0x1234
              Case{std::numeric_limits<double>::max(), {0x00, 0x00}},  // a multiple of 2^16
              Case{inf, {0, 0}},
              Case{-inf, {0, 0}},

@@ -1,3 +1,4 @@
+#include <limits>
 #include <random>
 
 #include "sim_rig.h"
@@ -54,6 +55,20 @@ TEST(BoardEndToEnd, EveryCommandRunsWithoutProtocolFaults) {
     rig.rx.PowerDown();
     EXPECT_TRUE(rig.faults().empty());
     EXPECT_EQ(rig.rx.readings().Freq, 612);  // the seek from 549 found the next station
+}
+
+// Centuries of virtual time: the clock stops at the end of its range, and the chip still
+// answers there (nothing wraps, which the sanitizer build would report).
+TEST(BoardEndToEnd, VirtualTimeStopsAtTheEndOfItsRangeInsteadOfWrapping) {
+    SimRig rig;
+    rig.startAm();
+    for (int day = 0; day < 110'000; ++day) rig.board.DELAY(24.0 * 3600 * 1000);
+    EXPECT_EQ(rig.board.clock().nowNs(), std::numeric_limits<std::int64_t>::max());
+    rig.rx.AM_Tune_Freq(1000);
+    rig.rx.Get_Int_Status();
+    rig.board.DELAY(500);
+    EXPECT_EQ(rig.board.clock().nowNs(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_TRUE(rig.faults().empty());
 }
 
 // Random line call streams: whatever the master does, the board neither crashes nor hangs, and

@@ -2,7 +2,7 @@
 
 #include "receiver/commands.h"
 #include "sim_rig.h"
-#include "window/am_panel.h"
+#include "window/coil_formulas.h"
 
 namespace {
 
@@ -10,9 +10,8 @@ using testing_support::boardWith;
 using testing_support::SimRig;
 namespace cmd = receiver::si4735;
 
-constexpr int kCts = 0x80;
-constexpr int kErr = 0x40;
-constexpr int kStc = 0x01;
+constexpr int kCts = cmd::kStatusCts;
+constexpr int kErr = cmd::kStatusErr;
 
 TEST(ChipModel, PoweredDownTakesOnlyPowerUpAndSetsErrOtherwise) {
     SimRig rig;

@@ -76,6 +76,23 @@ TEST(Seek, TuneStatusDuringASeekShowsHowFarItHasGotAndCancelStopsIt) {
     EXPECT_EQ(rig.rx.readings().Freq, stoppedAt);
 }
 
+TEST(Seek, InterruptStatusShowsSeekCompleteOnceTheSeekHasEnded) {
+    SimRig rig(boardWith({}, {{1040, {40, 20}}}));
+    rig.startAm();
+    rig.rx.AM_Tune_Freq(1000);
+    rig.board.DELAY(100);
+    rig.rx.AM_Tune_Status();  // INTACK: the tune's STCINT is cleared
+    rig.rx.AM_Seek_Freq();    // four channels of 10 kHz at 80 ms
+    rig.board.DELAY(100);
+    rig.rx.Get_Int_Status();
+    EXPECT_EQ(rig.rx.readings().Status, cmd::kStatusCts);
+    rig.board.DELAY(400);
+    rig.rx.Get_Int_Status();
+    EXPECT_EQ(rig.rx.readings().Status, cmd::kStatusCts | cmd::kStatusStcInt);
+    rig.rx.AM_Tune_Status();
+    EXPECT_EQ(rig.rx.readings().Freq, 1040);
+}
+
 TEST(Seek, FmSeekUsesTheFmRasterAndThresholds) {
     SimRig rig(boardWith({{8830, {15, 2}}, {8870, {42, 18}}}, {}));
     rig.startFm();

@@ -13,15 +13,15 @@ namespace testing_support {
 struct SimRig {
     sim::SimBoard board;
     receiver::Receiver rx{board};
-    receiver::BandStartup startup{board, rx};
     VolumeStandIn volume{rx, 63};
+    receiver::BandStartup startup{rx, volume.mover()};
 
     explicit SimRig(sim::BoardConfig config = {}) : board(std::move(config)) {
         board.OPENCOM("COM2:9600,N,8,1");
     }
 
-    void startFm() { startup.startFm(volume.mover()); }
-    void startAm() { startup.startAm(volume.mover()); }
+    void startFm() { startup.startFm(); }
+    void startAm() { startup.startAm(); }
     std::vector<std::string> faults() const { return board.slave().faults(); }
 
     // The status byte as it stands, read without sending a command (which would replace it).

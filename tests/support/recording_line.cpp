@@ -1,6 +1,7 @@
 #include "recording_line.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace testing_support {
 
@@ -33,7 +34,10 @@ int BusDecoder::byteIndex() const {
 
 void BusDecoder::finish() {
     // A STOP from an idle bus (START and STOP with no clock between) is no transaction.
-    if (bits_.empty()) return;
+    if (bits_.empty()) {
+        ++idleStops_;
+        return;
+    }
     // The STOP's own SCL rising edge is sampled as one stray bit; drop it.
     bits_.pop_back();
     if (bits_.empty() || bits_.size() % 9 != 0) {
@@ -142,6 +146,45 @@ std::vector<std::string> decodeTransactions(const std::vector<LineCall>& calls) 
         if (c.kind == LineCall::Dtr || c.kind == LineCall::Rts) d.lines(dtr, rts);
     }
     return d.transactions();
+}
+
+std::vector<std::string> transcript(const std::vector<LineCall>& calls) {
+    std::vector<std::string> out;
+    BusDecoder d;
+    bool dtr = false;
+    bool rts = false;
+    std::size_t transactions = 0;
+    int idleStops = 0;
+    bool busStep = false;  // the last call changed a bus line or read CTS: its wait is the bus's
+    char text[48];
+    for (const LineCall& c : calls) {
+        switch (c.kind) {
+            case LineCall::Dtr:
+            case LineCall::Rts:
+                (c.kind == LineCall::Dtr ? dtr : rts) = c.value != 0;
+                d.lines(dtr, rts);
+                for (; transactions < d.transactions().size(); ++transactions) {
+                    out.push_back(d.transactions()[transactions]);
+                }
+                for (; idleStops < d.idleStops(); ++idleStops) out.emplace_back("stop");
+                break;
+            case LineCall::Delay:
+                if (!busStep) {
+                    std::snprintf(text, sizeof text, "wait %g", c.ms);
+                    out.emplace_back(text);
+                }
+                break;
+            case LineCall::Cts:
+                break;
+            default: {
+                std::ostringstream routine;
+                PrintTo(c, &routine);
+                out.push_back(routine.str());
+            }
+        }
+        busStep = c.kind == LineCall::Dtr || c.kind == LineCall::Rts || c.kind == LineCall::Cts;
+    }
+    return out;
 }
 
 }  // namespace testing_support

@@ -34,6 +34,8 @@ class BusDecoder {
   public:
     void lines(bool dtrOn, bool rtsOn);
     const std::vector<std::string>& transactions() const { return out_; }
+    // STOPs seen on an idle bus: a START and a STOP with no clock between (the bus idled).
+    int idleStops() const { return idleStops_; }
 
     // Where the clock stands inside the current transaction, for a fake slave: the bit being
     // sampled now (0..7 data, 8 acknowledge) of byte `byteIndex`; -1 outside a transaction.
@@ -49,6 +51,7 @@ class BusDecoder {
     bool inFrame_ = false;
     std::vector<int> bits_;  // sampled on SCL rising edges
     std::vector<std::string> out_;
+    int idleStops_ = 0;
 };
 
 // A line interface that records every call and waits for nothing. Ports named in `openable`
@@ -96,5 +99,12 @@ class RecordingLine final : public line::LineInterface {
 
 // The transactions in a list of recorded calls.
 std::vector<std::string> decodeTransactions(const std::vector<LineCall>& calls);
+
+// What a handler did, in order, as one line per step: each bus transaction as decoded
+// ("W 22 40 00 03 E8 00", "R 23 AAAAAAAN"), "stop" for a STOP that idles the bus, each wait of
+// its own ("wait 500"), and the other routines as PrintTo writes them ("TXD 1", "TIMEINIT",
+// "REALTIME"). The bus's own waits, which follow each line change and CTS read, are part of
+// their transaction and not listed.
+std::vector<std::string> transcript(const std::vector<LineCall>& calls);
 
 }  // namespace testing_support

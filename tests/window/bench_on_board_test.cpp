@@ -3,7 +3,6 @@
 #include <QLineEdit>
 
 #include "sim/sim_board.h"
-#include "window/am_panel.h"
 #include "window/number_text.h"
 #include "window_fixture.h"
 

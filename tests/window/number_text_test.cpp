@@ -89,6 +89,22 @@ TEST(NumberText, ReadNumberTable) {
     }
 }
 
+// No field holds texts this long, but the reading must not depend on the length: only where the
+// first significant digit stands decides over- and underflow.
+TEST(NumberText, LongTextsReadExactly) {
+    const std::string zeros(200000, '0');
+    struct Case {
+        std::string text;
+        double value;
+    };
+    for (const Case& c :
+         {Case{"1" + zeros + "e-199990", 1e10}, Case{"." + zeros + "25e200002", 25},
+          Case{zeros + "5" + "." + zeros, 5}, Case{"-1" + zeros + "." + zeros + "1e-200000", -1},
+          Case{"1" + zeros + "e200000", kMax}, Case{"." + zeros + "1", 0}}) {
+        EXPECT_EQ(Read_Number(QString::fromStdString(c.text)), c.value) << c.text.size();
+    }
+}
+
 TEST(NumberText, ShowNumberTable) {
     for (const ShowCase& c : kShowCases) {
         EXPECT_EQ(Show_Number(c.value), QString::fromLatin1(c.text)) << c.value;

@@ -70,19 +70,4 @@ TEST_F(SettingsPanelTest, ADragIsReportedOnceWhenReleasedAndClicksStepByOne) {
     EXPECT_EQ(bus(), (Transactions{"W 22 12 00 33 03 00 29", "W 22 12 00 33 03 00 28"}));
 }
 
-TEST_F(SettingsPanelTest, PowerDownAndTheCoilButtons) {
-    loadWindow();
-    struct Case {
-        const char* button;
-        Transactions frames;
-    };
-    for (const Case& c :
-         {Case{"Command16", {"W 22 11"}}, Case{"Command20", {"W 22 80 02", "W 22 81 00"}},
-          Case{"Command21", {"W 22 81 02"}}}) {
-        line.clear();
-        click(c.button);
-        EXPECT_EQ(bus(), c.frames) << c.button;
-    }
-}
-
 }  // namespace

@@ -60,14 +60,8 @@ class WindowTest : public ::testing::Test {
         return find<QLabel>(name)->text();
     }
     std::vector<std::string> bus() const { return decodeTransactions(line.calls); }
-    // The waits a handler made itself, beyond the bus's own 0.2 and 2.2 ms steps.
-    std::vector<double> handlerWaits() const {
-        std::vector<double> waits;
-        for (const LineCall& c : line.calls) {
-            if (c.kind == LineCall::Delay && c.ms > 2.2) waits.push_back(c.ms);
-        }
-        return waits;
-    }
+    // Frames, waits and other routines since the last clear, in order (see recording_line.h).
+    std::vector<std::string> transcript() const { return testing_support::transcript(line.calls); }
 };
 
 }  // namespace testing_support
