@@ -23,7 +23,6 @@ LineOutcome outcomeOfError(std::int64_t error) {
         case ERROR_ACCESS_DENIED:
         case ERROR_INVALID_HANDLE:
         case ERROR_FILE_NOT_FOUND:
-        case ERROR_NO_SUCH_DEVICE:
             return LineOutcome::DeviceGone;
         case ERROR_NOT_SUPPORTED:
         case ERROR_INVALID_FUNCTION:

@@ -8,8 +8,9 @@
 #include <sys/prctl.h>
 #include <time.h>
 #elif defined(_WIN32)
-#include <timeapi.h>
 #include <windows.h>
+// timeapi.h needs the types windows.h declares.
+#include <timeapi.h>
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -15,9 +15,9 @@ SimBoard::SimBoard(BoardConfig config)
 std::int16_t SimBoard::OPENCOM(const char* portText) {
     CLOSECOM();
     clock_.spend(config_.lineCallNs);
-    const auto port = portText ? line::portNumber(portText) : std::nullopt;
-    if (!port || config_.ports.count(*port) == 0) return 0;
-    openPort_ = *port;
+    const int port = portText ? line::portNumber(portText).value_or(0) : 0;
+    if (config_.ports.count(port) == 0) return 0;
+    openPort_ = port;
     return 1;
 }
 

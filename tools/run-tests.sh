@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once optimised, once under
-# UndefinedBehaviorSanitizer and AddressSanitizer.
+# Installs what is missing, builds and runs every test: an optimised build with warnings as
+# errors, the same under UndefinedBehaviorSanitizer and AddressSanitizer, the Debian package
+# installed and run, and the parts without Qt cross-compiled for Windows and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh dpkg-dev desktop-file-utils appstream x11-utils \
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
 # A German locale, to show that numbers read and print with "." whatever the locale says.
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBENCH_SANITIZE=ON
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBENCH_SANITIZE=ON -DBENCH_WERROR=ON
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+tools/check-package.sh build
+tools/run-windows-tests.sh

@@ -6,7 +6,9 @@
 
 #include "line/port_names.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <errno.h>
 #endif
 
@@ -26,6 +28,44 @@ TEST(NativeLines, ErrorsSayWhetherTheDeviceHasGone) {
           Case{EAGAIN, LineOutcome::Failed}, Case{EPERM, LineOutcome::Failed}}) {
         EXPECT_EQ(line::outcomeOfError(c.error), c.outcome) << c.error;
     }
+}
+#endif
+
+#if defined(_WIN32)
+TEST(NativeLines, WindowsErrorsSayWhetherTheDeviceHasGone) {
+    struct Case {
+        DWORD error;
+        LineOutcome outcome;
+    };
+    for (const Case& c : {Case{ERROR_DEVICE_REMOVED, LineOutcome::DeviceGone},
+                          Case{ERROR_BAD_COMMAND, LineOutcome::DeviceGone},
+                          Case{ERROR_ACCESS_DENIED, LineOutcome::DeviceGone},
+                          Case{ERROR_INVALID_HANDLE, LineOutcome::DeviceGone},
+                          Case{ERROR_INVALID_FUNCTION, LineOutcome::NoModemLines},
+                          Case{ERROR_IO_PENDING, LineOutcome::Failed}}) {
+        EXPECT_EQ(line::outcomeOfError(c.error), c.outcome) << c.error;
+    }
+}
+
+// What the system answers for handles that are no serial port: a closed one, and a file.
+TEST(NativeLines, WindowsLineCallsOnHandlesThatAreNoPort) {
+    bool cts = true;
+    EXPECT_EQ(line::setModemLine(INVALID_HANDLE_VALUE, line::ModemLine::Dtr, true),
+              LineOutcome::DeviceGone);
+    EXPECT_EQ(line::readCts(INVALID_HANDLE_VALUE, cts), LineOutcome::DeviceGone);
+    EXPECT_FALSE(cts);
+
+    char path[MAX_PATH];
+    char dir[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, dir), 0u);
+    ASSERT_NE(GetTempFileNameA(dir, "bch", 0, path), 0u);
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    // Windows answers "no such function" (no modem lines), Wine "invalid handle" (gone): never
+    // done.
+    EXPECT_NE(line::setBreak(file, true), LineOutcome::Done);
+    CloseHandle(file);
 }
 #endif
 

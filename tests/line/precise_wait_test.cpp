@@ -11,6 +11,8 @@
 #if defined(__linux__)
 #include <sched.h>
 #include <sys/resource.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 namespace {
@@ -54,6 +56,24 @@ TEST(ProcessPriority, RestoreReturnsToTheSchedulingItFound) {
     }  // destruction restores too
     EXPECT_EQ(sched_getscheduler(0), policy);
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), nice);
+}
+#endif
+
+#if defined(_WIN32)
+TEST(ProcessPriority, RestoreReturnsToThePriorityClassItFound) {
+    const DWORD priorityClass = GetPriorityClass(GetCurrentProcess());
+    const int threadPriority = GetThreadPriority(GetCurrentThread());
+    {
+        line::ProcessPriority priority;
+        priority.raise();
+        priority.raise();
+        EXPECT_NE(GetPriorityClass(GetCurrentProcess()), priorityClass);
+        priority.restore();
+        EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), priorityClass);
+        EXPECT_EQ(GetThreadPriority(GetCurrentThread()), threadPriority);
+        priority.raise();
+    }
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), priorityClass);
 }
 #endif
 

@@ -41,7 +41,9 @@ void BusDecoder::finish() {
     // The STOP's own SCL rising edge is sampled as one stray bit; drop it.
     bits_.pop_back();
     if (bits_.empty() || bits_.size() % 9 != 0) {
-        out_.push_back("?" + std::to_string(bits_.size()) + " bits");
+        char text[32];
+        std::snprintf(text, sizeof text, "?%zu bits", bits_.size());
+        out_.emplace_back(text);
         return;
     }
     std::string line;
