@@ -57,6 +57,24 @@ CommandLine parseCommandLine(Program program, const QStringList& arguments) {
                        "address, chip identity, line timing) and say what is wrong. Probes COM2, "
                        "else COM1, or the port named after it. Exit status 0 all passed, 1 a "
                        "check failed, 2 no port."));
+    const QCommandLineOption sweep(
+        QStringLiteral("sweep"),
+        QStringLiteral("No window: start the receiver in BAND (FM or AM) and measure every channel "
+                       "from FROM to TO, STEP apart (FM in 10 kHz units, AM in kHz): signal, SNR, "
+                       "antenna capacitor and, in AM, capacitance and coil inductance. E.g. "
+                       "AM:531-1602:9 or FM:8750-10800:10. Exit status 0 all channels tuned, 1 "
+                       "one did not (or Ctrl+C), 2 bad arguments or no port."),
+        QStringLiteral("BAND:FROM-TO:STEP"));
+    const QCommandLineOption csv(
+        QStringLiteral("csv"),
+        QStringLiteral("With --sweep: write the table to <file> instead of "
+                       "standard output."),
+        QStringLiteral("file"));
+    const QCommandLineOption png(
+        QStringLiteral("png"),
+        QStringLiteral("With --sweep: draw signal, SNR and, in AM, the coil "
+                       "inductance over frequency into <file>."),
+        QStringLiteral("file"));
     const QCommandLineOption vcd(QStringLiteral("vcd"),
                                  QStringLiteral("Record SCL, SDA, RST and the CTS reads of the "
                                                 "session to <file> (value change dump; PulseView "
@@ -75,7 +93,9 @@ CommandLine parseCommandLine(Program program, const QStringList& arguments) {
         QStringLiteral("board-fault"),
         QStringLiteral("Build the board with a fault: ") + faults + QStringLiteral("."),
         QStringLiteral("fault"));
-    for (const QCommandLineOption* o : {&help, &probe, &vcd}) parser.addOption(*o);
+    for (const QCommandLineOption* o : {&help, &probe, &sweep, &csv, &png, &vcd}) {
+        parser.addOption(*o);
+    }
     parser.addOption(real ? port : fault);
 
     if (!parser.parse(arguments)) return bad(parser.errorText());
@@ -99,6 +119,17 @@ CommandLine parseCommandLine(Program program, const QStringList& arguments) {
     if (!positional.isEmpty()) {
         return bad(QStringLiteral("unexpected argument '") + positional.constFirst() +
                    QStringLiteral("'"));
+    }
+    if (parser.isSet(sweep)) {
+        if (o.mode == Mode::Probe) return bad(QStringLiteral("--probe and --sweep: one at a time"));
+        const ParsedSweep parsed = parseSweepSpec(parser.value(sweep).toStdString());
+        if (!parsed.spec) return bad(QString::fromStdString(parsed.error));
+        o.mode = Mode::Sweep;
+        o.sweep = *parsed.spec;
+        o.csvPath = parser.value(csv);
+        o.pngPath = parser.value(png);
+    } else if (parser.isSet(csv) || parser.isSet(png)) {
+        return bad(QStringLiteral("--csv and --png go with --sweep"));
     }
     o.vcdPath = parser.value(vcd);
     if (real && !line::SerialLine::remapPorts(o.ports, parser.values(port))) {

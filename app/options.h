@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/sweep.h"
 #include "line/serial_line.h"
 
 namespace app {
@@ -13,7 +14,7 @@ namespace app {
 enum class Program { RealPort, Simulated };
 
 // What the program is to do: show the window, or run a mode beside it that needs no display.
-enum class Mode { Window, Probe };
+enum class Mode { Window, Probe, Sweep };
 
 // Faults the simulated board can be built with, as a real bench meets them.
 enum class BoardFault { None, NoChip, CtsNotWired, CtsStuckOn, ResetHeld };
@@ -22,6 +23,9 @@ struct Options {
     Mode mode = Mode::Window;
     std::optional<int> probePort;  // --probe COMn
     QString vcdPath;               // --vcd: trace of the lines
+    SweepSpec sweep;               // --sweep
+    QString csvPath;               // --csv: the sweep's table; empty: standard output
+    QString pngPath;               // --png: the sweep's picture
     line::SerialLine::PortMap ports = line::SerialLine::defaultPortMap();  // real port only
     BoardFault fault = BoardFault::None;                                   // simulated only
 };

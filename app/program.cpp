@@ -7,6 +7,7 @@
 
 #include "app/probe.h"
 #include "app/run_window.h"
+#include "app/sweep_mode.h"
 #include "app/termination.h"
 #include "line/trace_line.h"
 
@@ -39,6 +40,9 @@ int runProgram(int& argc, char** argv, const std::string& program, const Options
             status = runProbe(line, setup, std::cout);
             break;
         }
+        case Mode::Sweep:
+            status = runSweepMode(argc, argv, program, options, line, backend);
+            break;
     }
     if (trace) trace->finish();
     return status;

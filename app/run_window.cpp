@@ -43,7 +43,8 @@ bool displayNamed() {
 
 std::string noDisplayLine(const std::string& program, const std::string& why) {
     return program + ": cannot show the window: " + why +
-           ". Start it from a desktop session (or set DISPLAY); --probe needs no display.";
+           ". Start it from a desktop session (or set DISPLAY); --probe and --sweep need no "
+           "display.";
 }
 
 std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv,

@@ -167,7 +167,9 @@ bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::
         tuner_.freq = f;
         tuner_.bandLimit = false;
         tuner_.stcInt = false;
-        tuner_.tuneDoneNs = later(nowNs, timing_.*own.channelNs);
+        if (timing_.neverComplete.count(f) == 0) {
+            tuner_.tuneDoneNs = later(nowNs, timing_.*own.channelNs);
+        }
         return true;
     }
     if (cmd == own.seekStart && n >= 2) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct ChipTiming {
     std::int64_t commandNs = 300'000;       // CTS after any other command
     std::int64_t fmChannelNs = 60'000'000;  // tune, and each channel of a seek
     std::int64_t amChannelNs = 80'000'000;
+    std::set<int> neverComplete{};  // channels whose tune never ends (a faulty chip or board)
 };
 
 // What GET_REV reports: an Si4735-D60 unless built as something else.

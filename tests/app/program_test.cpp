@@ -48,6 +48,17 @@ QProcessEnvironment withoutDisplay() {
     return env;
 }
 
+// `env` with the fake UART preloaded for the pseudo-terminal at `device`, logging to `log`.
+QProcessEnvironment withFakeUart(QProcessEnvironment env, const QString& device,
+                                 const QString& log = {}) {
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKE_UART_PRELOAD_LIBRARY));
+    // In the sanitizer build the preloaded library comes before the sanitizer's runtime.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+    env.insert(QStringLiteral("FAKE_UART_DEVICE"), device);
+    if (!log.isEmpty()) env.insert(QStringLiteral("FAKE_UART_LOG"), log);
+    return env;
+}
+
 TEST(Programs, HelpAndArgumentErrorsNeedNoDisplay) {
     struct Case {
         const char* program;
@@ -68,6 +79,18 @@ TEST(Programs, HelpAndArgumentErrorsNeedNoDisplay) {
          "--port takes COMn=device"},
         {BENCH_SIM_PROGRAM, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
         {BENCH_SIM_PROGRAM, {QStringLiteral("stray")}, 2, "unexpected argument 'stray'"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--sweep"), QStringLiteral("XM:1-2:1")},
+         2,
+         "unknown band 'XM': FM or AM"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--csv"), QStringLiteral("x.csv")},
+         2,
+         "--csv and --png go with --sweep"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--probe"), QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9")},
+         2,
+         "one at a time"},
     };
     for (const Case& c : cases) {
         const Finished r = run(c.program, c.arguments, withoutDisplay());
@@ -129,13 +152,9 @@ TEST(Programs, ASignalClosesTheRealPortProgramLikeTheWindowWithTxdOffBeforeTheCl
         PseudoTerminal pty;
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("requests.log"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env =
+            withFakeUart(QProcessEnvironment::systemEnvironment(), pty.slavePath, log);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKE_UART_PRELOAD_LIBRARY));
-        // In the sanitizer build the preloaded library comes before the sanitizer's runtime.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
-        env.insert(QStringLiteral("FAKE_UART_DEVICE"), pty.slavePath);
-        env.insert(QStringLiteral("FAKE_UART_LOG"), log);
 
         QProcess p;
         p.setProcessEnvironment(env);
@@ -172,10 +191,7 @@ TEST(Programs, TheRealPortProgramProbesItsPortAndRecordsTheSession) {
     PseudoTerminal pty;
     QTemporaryDir dir;
     const QString trace = dir.filePath(QStringLiteral("probe.vcd"));
-    QProcessEnvironment env = withoutDisplay();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKE_UART_PRELOAD_LIBRARY));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
-    env.insert(QStringLiteral("FAKE_UART_DEVICE"), pty.slavePath);
+    QProcessEnvironment env = withFakeUart(withoutDisplay(), pty.slavePath);
     env.insert(QStringLiteral("FAKE_UART_CTS_FOLLOWS_DTR"), QStringLiteral("1"));
     const Finished r = run(BENCH_PROGRAM,
                            QStringList{QStringLiteral("--probe"), QStringLiteral("--vcd"), trace} +
@@ -196,6 +212,40 @@ TEST(Programs, TheRealPortProgramProbesItsPortAndRecordsTheSession) {
     QFile vcd(trace);
     ASSERT_TRUE(vcd.open(QIODevice::ReadOnly));
     EXPECT_TRUE(vcd.readAll().contains(" CTS $end"));
+}
+
+}  // namespace
+
+namespace {
+
+// Arguments that make no sweep stop the real-port program before anything reaches the port.
+TEST(Programs, ABadSweepSendsNothing) {
+    for (const char* spec : {"AM:1602-531:9", "AM:531-1602:0", "FM:100-200:10", "LW:153-279:1"}) {
+        PseudoTerminal pty;
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("requests.log"));
+        const QProcessEnvironment env = withFakeUart(withoutDisplay(), pty.slavePath, log);
+        const Finished r = run(BENCH_PROGRAM,
+                               QStringList{QStringLiteral("--sweep"), QString::fromLatin1(spec)} +
+                                   portsElsewhere(pty.slavePath),
+                               env);
+        EXPECT_EQ(r.status, 2) << spec;
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << "no table for " << spec;
+        EXPECT_TRUE(logLines(log).isEmpty())
+            << spec << ": " << logLines(log).join(u' ').toStdString();
+    }
+}
+
+TEST(Programs, ASweepTableThatCannotBeWrittenStopsBeforeAnythingIsSent) {
+    const QString nowhere = testing_support::missingDevicePath() + QStringLiteral("/mw.csv");
+    const Finished r = run(BENCH_SIM_PROGRAM,
+                           {QStringLiteral("--sweep"), QStringLiteral("AM:531-1602:9"),
+                            QStringLiteral("--csv"), nowhere},
+                           withoutDisplay());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write the table to ") + nowhere))
+        << r.err.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+#include "app/sweep.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "line/port_text.h"
+#include "receiver/band_startup.h"
+#include "receiver/commands.h"
+#include "receiver/receiver.h"
+#include "window/coil_formulas.h"
+
+namespace app {
+namespace {
+
+namespace si = receiver::si4735;
+
+// What the chip tunes: FM 64.00 to 108.00 MHz in 10 kHz units, AM 149 to 23000 kHz.
+struct BandRange {
+    const char* name;
+    int min;
+    int max;
+    const char* unit;
+};
+constexpr BandRange kFmRange{"FM", 6400, 10800, "x 10 kHz"};
+constexpr BandRange kAmRange{"AM", 149, 23000, "kHz"};
+
+std::optional<int> wholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+ParsedSweep bad(std::string text) {
+    return {std::nullopt, std::move(text)};
+}
+
+}  // namespace
+
+ParsedSweep parseSweepSpec(std::string_view text) {
+    const std::string usage =
+        "a sweep is BAND:FROM-TO:STEP, e.g. AM:531-1602:9 or FM:8750-10800:10";
+    const auto colon = text.find(':');
+    const auto dash = text.find('-', colon == std::string_view::npos ? 0 : colon);
+    const auto colon2 = text.find(':', dash == std::string_view::npos ? 0 : dash);
+    if (colon == std::string_view::npos || dash == std::string_view::npos ||
+        colon2 == std::string_view::npos) {
+        return bad(usage);
+    }
+    std::string band(text.substr(0, colon));
+    for (char& c : band) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const BandRange* range = band == "FM" ? &kFmRange : band == "AM" ? &kAmRange : nullptr;
+    if (!range) return bad("unknown band '" + std::string(text.substr(0, colon)) + "': FM or AM");
+    const auto from = wholeNumber(text.substr(colon + 1, dash - colon - 1));
+    const auto to = wholeNumber(text.substr(dash + 1, colon2 - dash - 1));
+    const auto step = wholeNumber(text.substr(colon2 + 1));
+    if (!from || !to || !step) return bad(usage + " (whole numbers)");
+    if (*step <= 0) return bad("the step must be at least 1");
+    if (*from > *to) return bad("FROM is above TO");
+    if (*from < range->min || *to > range->max) {
+        return bad(std::string(range->name) + " channels lie from " + std::to_string(range->min) +
+                   " to " + std::to_string(range->max) + " (" + range->unit + ")");
+    }
+    SweepSpec spec;
+    spec.band = band == "FM" ? SweepBand::Fm : SweepBand::Am;
+    spec.from = *from;
+    spec.to = *to;
+    spec.step = *step;
+    return {spec, {}};
+}
+
+SweepResult runSweep(line::LineInterface& line, const SweepSpec& spec, const SweepSetup& setup) {
+    SweepResult result;
+    int port = 0;
+    for (int p : {2, 1}) {
+        if (line.OPENCOM(line::portOpenText(p).c_str()) != 0) {
+            port = p;
+            break;
+        }
+    }
+    if (port == 0) {
+        result.status = 2;
+        result.message = "COM2 and COM1 did not open (see --probe)";
+        return result;
+    }
+    const bool fm = spec.band == SweepBand::Fm;
+    receiver::Receiver rx(line);
+    receiver::BandStartup startup(rx, [](int) {});  // the chip comes up at full volume anyway
+    if (fm) {
+        startup.startFm();
+    } else {
+        startup.startAm();
+    }
+    setup.onBandStarted();
+
+    const int total = spec.channels();
+    bool failed = false;
+    for (int i = 0; i < total; ++i) {
+        if (setup.stopRequested()) {
+            result.message =
+                "stopped after " + std::to_string(i) + " of " + std::to_string(total) + " channels";
+            failed = true;
+            break;
+        }
+        SweepRow row;
+        row.channel = spec.from + i * spec.step;
+        if (fm) {
+            rx.FM_Tune_Freq(row.channel);
+        } else {
+            rx.AM_Tune_Freq(row.channel);
+        }
+        // Until the chip says the tune is complete, or refuses it, or time runs out.
+        const std::int64_t deadline =
+            setup.nowNs() + static_cast<std::int64_t>(setup.timeoutMs * 1e6);
+        row.result = SweepRow::Result::Timeout;
+        for (;;) {
+            rx.Get_Int_Status();
+            const int status = rx.readings().Status;
+            if ((status & si::kStatusErr) != 0) {
+                row.result = SweepRow::Result::Refused;
+                break;
+            }
+            if ((status & si::kStatusStcInt) != 0) {
+                row.result = SweepRow::Result::Ok;
+                break;
+            }
+            if (setup.nowNs() > deadline) break;
+        }
+        if (row.result == SweepRow::Result::Ok) {
+            if (fm) {
+                rx.FM_Tune_Status();
+            } else {
+                rx.AM_Tune_Status();
+            }
+            row.readings = rx.readings();
+            if (!fm) {
+                row.capacitancePf = window::antennaCapacitancePf(row.readings.AntCap);
+                row.inductanceUh = window::coilInductanceUh(row.readings.Freq, row.capacitancePf);
+            }
+        } else {
+            failed = true;
+        }
+        result.rows.push_back(row);
+        setup.onRow(row, i + 1, total);
+    }
+
+    line.TXD(0);
+    line.CLOSECOM();
+    result.status = failed ? 1 : 0;
+    return result;
+}
+
+std::string csvHeader(SweepBand band) {
+    if (band == SweepBand::Fm) return "frequency_MHz,rssi_dBuV,snr_dB,antcap,result";
+    return "frequency_kHz,rssi_dBuV,snr_dB,antcap,capacitance_pF,inductance_uH,result";
+}
+
+std::string csvLine(SweepBand band, const SweepRow& row) {
+    char text[160];
+    const bool fm = band == SweepBand::Fm;
+    if (fm) {
+        std::snprintf(text, sizeof text, "%d.%02d", row.channel / 100, row.channel % 100);
+    } else {
+        std::snprintf(text, sizeof text, "%d", row.channel);
+    }
+    std::string line = text;
+    const auto& r = row.readings;
+    switch (row.result) {
+        case SweepRow::Result::Ok:
+            if (fm) {
+                std::snprintf(text, sizeof text, ",%d,%d,%d,ok", r.RSSI, r.SNR, r.AntCap);
+            } else {
+                std::snprintf(text, sizeof text, ",%d,%d,%d,%.3f,%.2f,ok", r.RSSI, r.SNR, r.AntCap,
+                              row.capacitancePf, row.inductanceUh);
+            }
+            return line + text;
+        case SweepRow::Result::Timeout:
+            return line + (fm ? ",,,,tune timeout" : ",,,,,,tune timeout");
+        case SweepRow::Result::Refused:
+            return line + (fm ? ",,,,refused" : ",,,,,,refused");
+    }
+    return line;
+}
+
+std::string progressLine(int done, int total, double elapsedSeconds) {
+    constexpr int kWidth = 30;
+    const int filled = total > 0 ? done * kWidth / total : kWidth;
+    const double left = done > 0 ? elapsedSeconds / done * (total - done) : 0;
+    const int seconds = static_cast<int>(std::lround(left));
+    char text[128];
+    std::snprintf(text, sizeof text, "%5d/%d channels [%s%s] %d:%02d left", done, total,
+                  std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                  std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), seconds / 60,
+                  seconds % 60);
+    return text;
+}
+
+}  // namespace app

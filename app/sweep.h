@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line/line_interface.h"
+#include "receiver/receiver_readings.h"
+
+namespace app {
+
+enum class SweepBand { Fm, Am };
+
+// Channels from..to, step apart: FM in 10 kHz units (8750 = 87.50 MHz), AM in kHz.
+struct SweepSpec {
+    SweepBand band = SweepBand::Am;
+    int from = 0;
+    int to = 0;
+    int step = 1;
+    int channels() const { return (to - from) / step + 1; }
+};
+
+// "AM:531-1602:9" or "FM:8750-10800:10": the spec, or one line saying what is wrong with it.
+struct ParsedSweep {
+    std::optional<SweepSpec> spec;
+    std::string error;
+};
+ParsedSweep parseSweepSpec(std::string_view text);
+
+// One channel of a sweep.
+struct SweepRow {
+    enum class Result { Ok, Timeout, Refused };
+    int channel = 0;  // as tuned, in the band's units
+    Result result = Result::Ok;
+    receiver::ReceiverReadings readings;  // from the tune status (Ok only)
+    double capacitancePf = 0;             // AM, by the window's own formulas
+    double inductanceUh = 0;
+};
+
+struct SweepSetup {
+    std::function<std::int64_t()> nowNs;  // monotonic, ns
+    std::function<bool()> stopRequested = [] { return false; };
+    double timeoutMs = 500;  // for one tune to complete
+    // Told when the receiver has started in the band and the first channel is next.
+    std::function<void()> onBandStarted = [] {};
+    // Told of each channel as soon as it is measured, with how many are done of how many.
+    std::function<void(const SweepRow&, int done, int total)> onRow = [](const SweepRow&, int,
+                                                                         int) {};
+};
+
+struct SweepResult {
+    int status = 0;  // 0 all tuned, 1 a channel failed or the sweep was stopped, 2 no port
+    std::vector<SweepRow> rows;
+    std::string message;  // for standard error: no port, or how the sweep ended
+};
+
+// Opens the port as the window does (COM2, else COM1), starts the receiver in the band with the
+// band's start-up sequence, then for each channel tunes, polls GET_INT_STATUS until the chip
+// reports the tune complete (STCINT) or the time-out passes, and reads the tune status. A stop
+// request ends the sweep between two channels. The port is let go at the end as a window close
+// does (TXD off, then closed).
+SweepResult runSweep(line::LineInterface& line, const SweepSpec& spec, const SweepSetup& setup);
+
+// The CSV of a sweep: a header naming the units, and one line per channel.
+std::string csvHeader(SweepBand band);
+std::string csvLine(SweepBand band, const SweepRow& row);
+
+// The progress line for a terminal: channels done, a bar, and the time left.
+std::string progressLine(int done, int total, double elapsedSeconds);
+
+}  // namespace app

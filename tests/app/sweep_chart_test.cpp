@@ -1,0 +1,39 @@
+// The sweep's picture, drawn from a sweep of the simulated board (virtual clock).
+#include "app/sweep_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <set>
+
+#include "sim/sim_board.h"
+
+namespace {
+
+TEST(SweepChart, DrawsSignalSnrAndTheCoilIntoAPng) {
+    QTemporaryDir dir;
+    for (const char* text : {"AM:531-1602:9", "FM:8750-10800:10"}) {
+        sim::BoardConfig config;
+        config.timing.neverComplete = {1000, 9000};  // gaps in the lines
+        sim::SimBoard board(config);
+        const app::SweepSpec spec = *app::parseSweepSpec(text).spec;
+        app::SweepSetup setup;
+        setup.nowNs = [&board] { return board.clock().nowNs(); };
+        const app::SweepResult r = app::runSweep(board, spec, setup);
+        const QString path = dir.filePath(QString::fromLatin1(text).replace(u':', u'_') + ".png");
+        ASSERT_TRUE(app::saveSweepChart(spec, r.rows, path)) << text;
+        QImage image(path);
+        ASSERT_FALSE(image.isNull()) << text;
+        EXPECT_EQ(image.size(), QSize(1200, 700)) << text;
+        // Lines in several colours on a plain background, not an empty picture.
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 50u) << text;
+    }
+    EXPECT_FALSE(app::saveSweepChart({}, {}, dir.filePath(QStringLiteral("no/such/dir.png"))));
+}
+
+}  // namespace

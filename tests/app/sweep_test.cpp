@@ -1,0 +1,181 @@
+// The band sweep on the simulated board, virtual clock.
+#include "app/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "line/forwarding_line.h"
+#include "sim/sim_board.h"
+
+namespace {
+
+using app::SweepRow;
+
+struct Swept {
+    app::SweepResult result;
+    std::string csv;  // header and the lines as they were told
+};
+
+Swept sweep(sim::BoardConfig config, const char* text, std::function<bool(int done)> stop = {},
+            line::LineInterface* through = nullptr) {
+    sim::SimBoard board(std::move(config));
+    const app::ParsedSweep parsed = app::parseSweepSpec(text);
+    EXPECT_TRUE(parsed.spec) << parsed.error;
+    Swept s;
+    s.csv = app::csvHeader(parsed.spec->band) + "\n";
+    int done = 0;
+    app::SweepSetup setup;
+    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    if (stop) setup.stopRequested = [&] { return stop(done); };
+    setup.onRow = [&](const SweepRow& row, int n, int) {
+        done = n;
+        s.csv += app::csvLine(parsed.spec->band, row) + "\n";
+    };
+    s.result = app::runSweep(through ? *through : board, *parsed.spec, setup);
+    EXPECT_FALSE(board.isOpen());
+    EXPECT_TRUE(board.slave().faults().empty());
+    return s;
+}
+
+// Channels whose signal rises above the noise (3 to 10 dBuV on the board), each a peak.
+std::set<int> stations(const std::vector<SweepRow>& rows) {
+    std::set<int> found;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int rssi = rows[i].readings.RSSI;
+        const bool peak = (i == 0 || rssi > rows[i - 1].readings.RSSI) &&
+                          (i + 1 == rows.size() || rssi > rows[i + 1].readings.RSSI);
+        if (rssi > 12 && peak) found.insert(rows[i].channel);
+    }
+    return found;
+}
+
+TEST(Sweep, MediumWaveFindsTheStationsAndTheCoilAtEveryChannel) {
+    const Swept s = sweep({}, "AM:531-1602:9");
+    EXPECT_EQ(s.result.status, 0) << s.result.message;
+    ASSERT_EQ(s.result.rows.size(), 120u);
+    // The board's medium-wave stations on the 9 kHz raster from 531 kHz (1000 and 1045 are not).
+    EXPECT_EQ(stations(s.result.rows), (std::set<int>{549, 612, 693, 756, 810, 1215, 1422, 1575}));
+    for (const SweepRow& row : s.result.rows) {
+        EXPECT_EQ(row.result, SweepRow::Result::Ok) << row.channel;
+        EXPECT_EQ(row.readings.Freq, row.channel);
+        EXPECT_NEAR(row.inductanceUh / sim::Coils{}.mwUh, 1.0, 0.01) << row.channel << " kHz";
+    }
+    EXPECT_NE(s.csv.find("\n549,45,22,"), std::string::npos);
+}
+
+TEST(Sweep, FmFindsTheStations) {
+    const Swept s = sweep({}, "FM:8750-10800:10");
+    EXPECT_EQ(s.result.status, 0) << s.result.message;
+    ASSERT_EQ(s.result.rows.size(), 206u);
+    EXPECT_EQ(stations(s.result.rows),
+              (std::set<int>{8850, 8920, 9140, 9420, 9700, 9980, 10230, 10590}));
+    EXPECT_NE(s.csv.find("\n88.50,42,18,"), std::string::npos) << s.csv.substr(0, 200);
+}
+
+TEST(Sweep, AChannelThatNeverTunesIsMarkedAndTheSweepGoesOn) {
+    sim::BoardConfig config;
+    config.band = sim::BandModel(
+        {},
+        {{982, {30, 10}}, {991, {31, 11}}, {1000, {40, 20}}, {1009, {33, 12}}, {1018, {34, 13}}});
+    config.timing.neverComplete = {1000};
+    const Swept s = sweep(config, "AM:982-1018:9");
+    EXPECT_EQ(s.result.status, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, next; (next = s.csv.find('\n', at)) != std::string::npos;
+         at = next + 1) {
+        lines.push_back(s.csv.substr(at, next - at));
+    }
+    ASSERT_EQ(lines.size(), 6u) << s.csv;
+    EXPECT_EQ(lines[0],
+              "frequency_kHz,rssi_dBuV,snr_dB,antcap,capacitance_pF,inductance_uH,result");
+    EXPECT_EQ(lines[3], "1000,,,,,,tune timeout");
+    for (const char* measured : {"982,30,10,", "991,31,11,", "1009,33,12,", "1018,34,13,"}) {
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind(measured, 0) == 0;
+        });
+        ASSERT_NE(line, lines.end()) << measured << "\n" << s.csv;
+        EXPECT_EQ(line->substr(line->size() - 3), ",ok") << *line;
+    }
+}
+
+// Records the routines that let the port go.
+class Releases final : public line::ForwardingLine {
+  public:
+    using ForwardingLine::ForwardingLine;
+    std::vector<std::string> calls;
+    void TXD(int on) override {
+        calls.push_back("TXD " + std::to_string(on));
+        inner().TXD(on);
+    }
+    void CLOSECOM() override {
+        calls.emplace_back("CLOSECOM");
+        inner().CLOSECOM();
+    }
+};
+
+TEST(Sweep, AStopKeepsTheChannelsMeasuredAndLetsThePortGo) {
+    sim::SimBoard board;
+    Releases releases(board);
+    app::SweepSetup setup;
+    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    int done = 0;
+    setup.onRow = [&](const SweepRow&, int n, int) { done = n; };
+    setup.stopRequested = [&] { return done == 3; };
+    const app::SweepResult r =
+        app::runSweep(releases, *app::parseSweepSpec("AM:531-1602:9").spec, setup);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.rows.size(), 3u);
+    EXPECT_EQ(r.message, "stopped after 3 of 120 channels");
+    ASSERT_GE(releases.calls.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>(releases.calls.end() - 2, releases.calls.end())),
+              (std::vector<std::string>{"TXD 0", "CLOSECOM"}));
+    EXPECT_FALSE(board.isOpen());
+}
+
+TEST(Sweep, NoPortGivesStatusTwo) {
+    sim::BoardConfig elsewhere;
+    elsewhere.ports = {3};
+    sim::SimBoard board(elsewhere);
+    app::SweepSetup setup;
+    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    const app::SweepResult r =
+        app::runSweep(board, *app::parseSweepSpec("AM:531-540:9").spec, setup);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.rows.empty());
+}
+
+TEST(Sweep, SpecsOutsideWhatTheChipTunesAreRefusedWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* says;  // empty: accepted
+    };
+    for (const Case& c : {
+             Case{"AM:531-1602:9", ""},
+             Case{"am:149-23000:1", ""},
+             Case{"FM:6400-10800:5", ""},
+             Case{"XM:1-2:1", "unknown band 'XM': FM or AM"},
+             Case{"AM:1602-531:9", "FROM is above TO"},
+             Case{"AM:531-1602:0", "the step must be at least 1"},
+             Case{"AM:531-1602:-9", "the step must be at least 1"},
+             Case{"AM:100-600:9", "AM channels lie from 149 to 23000 (kHz)"},
+             Case{"FM:8750-11000:10", "FM channels lie from 6400 to 10800 (x 10 kHz)"},
+             Case{"AM:531-1602", "a sweep is BAND:FROM-TO:STEP"},
+             Case{"AM:5x1-1602:9", "a sweep is BAND:FROM-TO:STEP"},
+             Case{"", "a sweep is BAND:FROM-TO:STEP"},
+         }) {
+        const app::ParsedSweep p = app::parseSweepSpec(c.text);
+        EXPECT_EQ(p.spec.has_value(), std::string(c.says).empty()) << c.text;
+        EXPECT_NE(p.error.find(c.says), std::string::npos) << c.text << ": " << p.error;
+    }
+}
+
+TEST(Sweep, ProgressShowsChannelsABarAndTheTimeLeft) {
+    EXPECT_EQ(app::progressLine(42, 120, 21.0),
+              "   42/120 channels [##########                    ] 0:39 left");
+    EXPECT_EQ(app::progressLine(120, 120, 30.0),
+              "  120/120 channels [##############################] 0:00 left");
+}
+
+}  // namespace
