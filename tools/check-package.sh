@@ -21,8 +21,11 @@ dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's/^/  /'
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$(realpath "$deb")" >/dev/null
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq si4735-bench >/dev/null' EXIT
 
-/usr/bin/i2c-bench --help | grep -q -- '--probe'
-/usr/bin/i2c-bench-sim --probe | tee /dev/stderr | grep -q '^ok    identity  Si4735-D60'
+help=$(/usr/bin/i2c-bench --help)
+grep -q -- '--probe' <<<"$help"
+probe=$(/usr/bin/i2c-bench-sim --probe)
+echo "$probe"
+grep -q '^ok    identity  Si4735-D60' <<<"$probe"
 
 # The installed simulated bench in a real window, on a display of its own.
 unset QT_QPA_PLATFORM
