@@ -4,7 +4,7 @@
 # installed and run, and the parts without Qt cross-compiled for Windows and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh dpkg-dev desktop-file-utils appstream x11-utils \
+tools/install-deps.sh dpkg-dev file desktop-file-utils appstream x11-utils \
   g++-mingw-w64-x86-64-posix wine wine64 googletest
 # A German locale, to show that numbers read and print with "." whatever the locale says.
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
