@@ -122,10 +122,10 @@ CommandLine parseCommandLine(Program program, const QStringList& arguments) {
     }
     if (parser.isSet(sweep)) {
         if (o.mode == Mode::Probe) return bad(QStringLiteral("--probe and --sweep: one at a time"));
-        const ParsedSweep parsed = parseSweepSpec(parser.value(sweep).toStdString());
-        if (!parsed.spec) return bad(QString::fromStdString(parsed.error));
+        const ParsedSweep parsed = parseSweepPlan(parser.value(sweep).toStdString());
+        if (!parsed.plan) return bad(QString::fromStdString(parsed.error));
         o.mode = Mode::Sweep;
-        o.sweep = *parsed.spec;
+        o.sweep = *parsed.plan;
         o.csvPath = parser.value(csv);
         o.pngPath = parser.value(png);
     } else if (parser.isSet(csv) || parser.isSet(png)) {

@@ -23,7 +23,7 @@ struct Options {
     Mode mode = Mode::Window;
     std::optional<int> probePort;  // --probe COMn
     QString vcdPath;               // --vcd: trace of the lines
-    SweepSpec sweep;               // --sweep
+    SweepPlan sweep;               // --sweep
     QString csvPath;               // --csv: the sweep's table; empty: standard output
     QString pngPath;               // --png: the sweep's picture
     line::SerialLine::PortMap ports = line::SerialLine::defaultPortMap();  // real port only

@@ -39,7 +39,7 @@ ParsedSweep bad(std::string text) {
 
 }  // namespace
 
-ParsedSweep parseSweepSpec(std::string_view text) {
+ParsedSweep parseSweepPlan(std::string_view text) {
     const std::string usage =
         "a sweep is BAND:FROM-TO:STEP, e.g. AM:531-1602:9 or FM:8750-10800:10";
     const auto colon = text.find(':');
@@ -63,15 +63,15 @@ ParsedSweep parseSweepSpec(std::string_view text) {
         return bad(std::string(range->name) + " channels lie from " + std::to_string(range->min) +
                    " to " + std::to_string(range->max) + " (" + range->unit + ")");
     }
-    SweepSpec spec;
-    spec.band = band == "FM" ? SweepBand::Fm : SweepBand::Am;
-    spec.from = *from;
-    spec.to = *to;
-    spec.step = *step;
-    return {spec, {}};
+    SweepPlan plan;
+    plan.band = band == "FM" ? SweepBand::Fm : SweepBand::Am;
+    plan.from = *from;
+    plan.to = *to;
+    plan.step = *step;
+    return {plan, {}};
 }
 
-SweepResult runSweep(line::LineInterface& line, const SweepSpec& spec, const SweepSetup& setup) {
+SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup) {
     SweepResult result;
     int port = 0;
     for (int p : {2, 1}) {
@@ -85,7 +85,7 @@ SweepResult runSweep(line::LineInterface& line, const SweepSpec& spec, const Swe
         result.message = "COM2 and COM1 did not open (see --probe)";
         return result;
     }
-    const bool fm = spec.band == SweepBand::Fm;
+    const bool fm = plan.band == SweepBand::Fm;
     receiver::Receiver rx(line);
     receiver::BandStartup startup(rx, [](int) {});  // the chip comes up at full volume anyway
     if (fm) {
@@ -95,7 +95,7 @@ SweepResult runSweep(line::LineInterface& line, const SweepSpec& spec, const Swe
     }
     setup.onBandStarted();
 
-    const int total = spec.channels();
+    const int total = plan.channels();
     bool failed = false;
     for (int i = 0; i < total; ++i) {
         if (setup.stopRequested()) {
@@ -105,7 +105,7 @@ SweepResult runSweep(line::LineInterface& line, const SweepSpec& spec, const Swe
             break;
         }
         SweepRow row;
-        row.channel = spec.from + i * spec.step;
+        row.channel = plan.from + i * plan.step;
         if (fm) {
             rx.FM_Tune_Freq(row.channel);
         } else {

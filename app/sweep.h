@@ -15,7 +15,7 @@ namespace app {
 enum class SweepBand { Fm, Am };
 
 // Channels from..to, step apart: FM in 10 kHz units (8750 = 87.50 MHz), AM in kHz.
-struct SweepSpec {
+struct SweepPlan {
     SweepBand band = SweepBand::Am;
     int from = 0;
     int to = 0;
@@ -23,12 +23,12 @@ struct SweepSpec {
     int channels() const { return (to - from) / step + 1; }
 };
 
-// "AM:531-1602:9" or "FM:8750-10800:10": the spec, or one line saying what is wrong with it.
+// "AM:531-1602:9" or "FM:8750-10800:10": the plan, or one line saying what is wrong with it.
 struct ParsedSweep {
-    std::optional<SweepSpec> spec;
+    std::optional<SweepPlan> plan;
     std::string error;
 };
-ParsedSweep parseSweepSpec(std::string_view text);
+ParsedSweep parseSweepPlan(std::string_view text);
 
 // One channel of a sweep.
 struct SweepRow {
@@ -62,7 +62,7 @@ struct SweepResult {
 // reports the tune complete (STCINT) or the time-out passes, and reads the tune status. A stop
 // request ends the sweep between two channels. The port is let go at the end as a window close
 // does (TXD off, then closed).
-SweepResult runSweep(line::LineInterface& line, const SweepSpec& spec, const SweepSetup& setup);
+SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup);
 
 // The CSV of a sweep: a header naming the units, and one line per channel.
 std::string csvHeader(SweepBand band);

@@ -45,8 +45,8 @@ QValueAxis* frequencyAxis(const QString& title, double from, double to) {
 
 }  // namespace
 
-bool saveSweepChart(const SweepSpec& spec, const std::vector<SweepRow>& rows, const QString& path) {
-    const bool fm = spec.band == SweepBand::Fm;
+bool saveSweepChart(const SweepPlan& plan, const std::vector<SweepRow>& rows, const QString& path) {
+    const bool fm = plan.band == SweepBand::Fm;
     // FM channels are 10 kHz units: shown in MHz.
     const auto x = [fm](int channel) {
         return fm ? channel / 100.0 : static_cast<double>(channel);
@@ -74,7 +74,7 @@ bool saveSweepChart(const SweepSpec& spec, const std::vector<SweepRow>& rows, co
 
     auto* frequency =
         frequencyAxis(fm ? QStringLiteral("frequency (MHz)") : QStringLiteral("frequency (kHz)"),
-                      x(spec.from), x(spec.to));
+                      x(plan.from), x(plan.to));
     frequency->setLabelFormat(fm ? QStringLiteral("%.1f") : QStringLiteral("%d"));
     auto* level = axis(QStringLiteral("signal strength (dBµV), SNR (dB)"), 0, top * 1.1);
     level->setLabelFormat(QStringLiteral("%d"));
@@ -97,13 +97,13 @@ bool saveSweepChart(const SweepSpec& spec, const std::vector<SweepRow>& rows, co
     }
 
     chart->setTitle(fm ? QStringLiteral("FM sweep %1 to %2 MHz, step %3 kHz")
-                             .arg(x(spec.from), 0, 'f', 2)
-                             .arg(x(spec.to), 0, 'f', 2)
-                             .arg(spec.step * 10)
+                             .arg(x(plan.from), 0, 'f', 2)
+                             .arg(x(plan.to), 0, 'f', 2)
+                             .arg(plan.step * 10)
                        : QStringLiteral("AM sweep %1 to %2 kHz, step %3 kHz")
-                             .arg(spec.from)
-                             .arg(spec.to)
-                             .arg(spec.step));
+                             .arg(plan.from)
+                             .arg(plan.to)
+                             .arg(plan.step));
     QFont titleFont = chart->titleFont();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);

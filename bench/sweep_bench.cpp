@@ -12,13 +12,13 @@ int main() {
     sim::BoardConfig config;
     config.clock = sim::SimClock::Mode::RealTime;
     sim::SimBoard board(config);
-    const app::SweepSpec spec = *app::parseSweepSpec("AM:531-1602:9").spec;
+    const app::SweepPlan plan = *app::parseSweepPlan("AM:531-1602:9").plan;
 
     std::int64_t startNs = 0;
     app::SweepSetup setup;
     setup.nowNs = [&board] { return board.clock().nowNs(); };
     setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
-    const app::SweepResult result = app::runSweep(board, spec, setup);
+    const app::SweepResult result = app::runSweep(board, plan, setup);
     const double seconds = static_cast<double>(board.clock().nowNs() - startNs) / 1e9;
     const double measured = static_cast<double>(result.rows.size()) / seconds;
 

@@ -220,20 +220,20 @@ namespace {
 
 // Arguments that make no sweep stop the real-port program before anything reaches the port.
 TEST(Programs, ABadSweepSendsNothing) {
-    for (const char* spec : {"AM:1602-531:9", "AM:531-1602:0", "FM:100-200:10", "LW:153-279:1"}) {
+    for (const char* plan : {"AM:1602-531:9", "AM:531-1602:0", "FM:100-200:10", "LW:153-279:1"}) {
         PseudoTerminal pty;
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("requests.log"));
         const QProcessEnvironment env = withFakeUart(withoutDisplay(), pty.slavePath, log);
         const Finished r = run(BENCH_PROGRAM,
-                               QStringList{QStringLiteral("--sweep"), QString::fromLatin1(spec)} +
+                               QStringList{QStringLiteral("--sweep"), QString::fromLatin1(plan)} +
                                    portsElsewhere(pty.slavePath),
                                env);
-        EXPECT_EQ(r.status, 2) << spec;
+        EXPECT_EQ(r.status, 2) << plan;
         EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << "no table for " << spec;
+        EXPECT_TRUE(r.out.isEmpty()) << "no table for " << plan;
         EXPECT_TRUE(logLines(log).isEmpty())
-            << spec << ": " << logLines(log).join(u' ').toStdString();
+            << plan << ": " << logLines(log).join(u' ').toStdString();
     }
 }
 

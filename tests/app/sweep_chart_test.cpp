@@ -17,12 +17,12 @@ TEST(SweepChart, DrawsSignalSnrAndTheCoilIntoAPng) {
         sim::BoardConfig config;
         config.timing.neverComplete = {1000, 9000};  // gaps in the lines
         sim::SimBoard board(config);
-        const app::SweepSpec spec = *app::parseSweepSpec(text).spec;
+        const app::SweepPlan plan = *app::parseSweepPlan(text).plan;
         app::SweepSetup setup;
         setup.nowNs = [&board] { return board.clock().nowNs(); };
-        const app::SweepResult r = app::runSweep(board, spec, setup);
+        const app::SweepResult r = app::runSweep(board, plan, setup);
         const QString path = dir.filePath(QString::fromLatin1(text).replace(u':', u'_') + ".png");
-        ASSERT_TRUE(app::saveSweepChart(spec, r.rows, path)) << text;
+        ASSERT_TRUE(app::saveSweepChart(plan, r.rows, path)) << text;
         QImage image(path);
         ASSERT_FALSE(image.isNull()) << text;
         EXPECT_EQ(image.size(), QSize(1200, 700)) << text;

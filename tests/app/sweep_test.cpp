@@ -21,19 +21,19 @@ struct Swept {
 Swept sweep(sim::BoardConfig config, const char* text, std::function<bool(int done)> stop = {},
             line::LineInterface* through = nullptr) {
     sim::SimBoard board(std::move(config));
-    const app::ParsedSweep parsed = app::parseSweepSpec(text);
-    EXPECT_TRUE(parsed.spec) << parsed.error;
+    const app::ParsedSweep parsed = app::parseSweepPlan(text);
+    EXPECT_TRUE(parsed.plan) << parsed.error;
     Swept s;
-    s.csv = app::csvHeader(parsed.spec->band) + "\n";
+    s.csv = app::csvHeader(parsed.plan->band) + "\n";
     int done = 0;
     app::SweepSetup setup;
     setup.nowNs = [&board] { return board.clock().nowNs(); };
     if (stop) setup.stopRequested = [&] { return stop(done); };
     setup.onRow = [&](const SweepRow& row, int n, int) {
         done = n;
-        s.csv += app::csvLine(parsed.spec->band, row) + "\n";
+        s.csv += app::csvLine(parsed.plan->band, row) + "\n";
     };
-    s.result = app::runSweep(through ? *through : board, *parsed.spec, setup);
+    s.result = app::runSweep(through ? *through : board, *parsed.plan, setup);
     EXPECT_FALSE(board.isOpen());
     EXPECT_TRUE(board.slave().faults().empty());
     return s;
@@ -124,7 +124,7 @@ TEST(Sweep, AStopKeepsTheChannelsMeasuredAndLetsThePortGo) {
     setup.onRow = [&](const SweepRow&, int n, int) { done = n; };
     setup.stopRequested = [&] { return done == 3; };
     const app::SweepResult r =
-        app::runSweep(releases, *app::parseSweepSpec("AM:531-1602:9").spec, setup);
+        app::runSweep(releases, *app::parseSweepPlan("AM:531-1602:9").plan, setup);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.message, "stopped after 3 of 120 channels");
@@ -141,7 +141,7 @@ TEST(Sweep, NoPortGivesStatusTwo) {
     app::SweepSetup setup;
     setup.nowNs = [&board] { return board.clock().nowNs(); };
     const app::SweepResult r =
-        app::runSweep(board, *app::parseSweepSpec("AM:531-540:9").spec, setup);
+        app::runSweep(board, *app::parseSweepPlan("AM:531-540:9").plan, setup);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.rows.empty());
 }
@@ -165,8 +165,8 @@ TEST(Sweep, SpecsOutsideWhatTheChipTunesAreRefusedWithTheReason) {
              Case{"AM:5x1-1602:9", "a sweep is BAND:FROM-TO:STEP"},
              Case{"", "a sweep is BAND:FROM-TO:STEP"},
          }) {
-        const app::ParsedSweep p = app::parseSweepSpec(c.text);
-        EXPECT_EQ(p.spec.has_value(), std::string(c.says).empty()) << c.text;
+        const app::ParsedSweep p = app::parseSweepPlan(c.text);
+        EXPECT_EQ(p.plan.has_value(), std::string(c.says).empty()) << c.text;
         EXPECT_NE(p.error.find(c.says), std::string::npos) << c.text << ": " << p.error;
     }
 }
