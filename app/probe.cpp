@@ -156,13 +156,7 @@ std::string describeChip(const receiver::ChipRevision& r) {
 int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& out) {
     Report report(out);
     const std::vector<int> tries = setup.port ? std::vector<int>{*setup.port} : std::vector{2, 1};
-    int port = 0;
-    for (int p : tries) {
-        if (line.OPENCOM(line::portOpenText(p).c_str()) != 0) {
-            port = p;
-            break;
-        }
-    }
+    const int port = line::openFirstPort(line, tries);
     if (port == 0) {
         std::string names = "COM" + std::to_string(tries.front());
         for (std::size_t i = 1; i < tries.size(); ++i)

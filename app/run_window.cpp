@@ -1,8 +1,10 @@
 #include "app/run_window.h"
 
+#include <QApplication>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/termination.h"
 #include "window/main_window.h"
@@ -11,6 +13,12 @@ namespace app {
 namespace {
 
 std::string programName;
+
+std::string noDisplayLine(const std::string& program, const std::string& why) {
+    return program + ": cannot show the window: " + why +
+           ". Start it from a desktop session (or set DISPLAY); --probe and --sweep need no "
+           "display.";
+}
 
 // Only while the toolkit starts: its complaints about the display become our one line.
 void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -39,14 +47,7 @@ bool displayNamed() {
 #endif
 }
 
-}  // namespace
-
-std::string noDisplayLine(const std::string& program, const std::string& why) {
-    return program + ": cannot show the window: " + why +
-           ". Start it from a desktop session (or set DISPLAY); --probe and --sweep need no "
-           "display.";
-}
-
+// Starts the toolkit for the window, or says in one line that there is no display for it.
 std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv,
                                                  const std::string& program) {
     if (!displayNamed()) {
@@ -62,9 +63,7 @@ std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv,
     return app;
 }
 
-}  // namespace app
-
-namespace app {
+}  // namespace
 
 int runWindow(int& argc, char** argv, const std::string& program, line::LineInterface& line) {
     const auto toolkit = startWindowToolkit(argc, argv, program);

@@ -73,14 +73,7 @@ ParsedSweep parseSweepPlan(std::string_view text) {
 
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup) {
     SweepResult result;
-    int port = 0;
-    for (int p : {2, 1}) {
-        if (line.OPENCOM(line::portOpenText(p).c_str()) != 0) {
-            port = p;
-            break;
-        }
-    }
-    if (port == 0) {
+    if (line::openFirstPort(line, {2, 1}) == 0) {
         result.status = 2;
         result.message = "COM2 and COM1 did not open (see --probe)";
         return result;

@@ -57,10 +57,6 @@ bool Termination::requested() {
     return arrived != 0;
 }
 
-void Termination::clear() {
-    arrived = 0;
-}
-
 void Termination::closeWindowOnSignal(QWidget& window) {
     install();
 #if defined(__unix__)

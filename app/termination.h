@@ -14,8 +14,6 @@ class Termination {
     static void install();
     // True once one of the signals has arrived.
     static bool requested();
-    // Forgets an arrived signal (tests).
-    static void clear();
     // Closes `window` through its event loop when a signal arrives (installs the handlers).
     static void closeWindowOnSignal(QWidget& window);
 };

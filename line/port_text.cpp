@@ -21,4 +21,11 @@ std::string portOpenText(int port) {
     return "COM" + std::to_string(port) + ":9600,N,8,1";
 }
 
+int openFirstPort(LineInterface& line, const std::vector<int>& ports) {
+    for (int port : ports) {
+        if (line.OPENCOM(portOpenText(port).c_str()) != 0) return port;
+    }
+    return 0;
+}
+
 }  // namespace line

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "line/line_interface.h"
 
 namespace line {
 
@@ -12,5 +15,9 @@ std::optional<int> portNumber(std::string_view portText);
 
 // The open text of COMn: "COM2:9600,N,8,1" for 2. The mode is always 9600 baud, 8N1.
 std::string portOpenText(int port);
+
+// Opens the first of `ports` (COM numbers) that opens: the window's COM2, then COM1, say. Gives
+// its number, or 0 when none did.
+int openFirstPort(LineInterface& line, const std::vector<int>& ports);
 
 }  // namespace line

@@ -264,7 +264,7 @@ std::uint8_t ChipModel::replyByte(int index, std::int64_t nowNs) {
         const auto i = static_cast<std::size_t>(index);
         return i < reply_.size() ? reply_[i] : 0;
     }
-    if (mode_ == Mode::Fm || mode_ == Mode::Am) settle(nowNs);
+    settle(nowNs);
     std::uint8_t status = 0;
     if (!busy(nowNs)) status |= kCts;
     if (err_) status |= kErr;
