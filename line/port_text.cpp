@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "line/i2c_bus.h"
+
 namespace line {
 
 std::optional<int> portNumber(std::string_view portText) {
@@ -23,7 +25,10 @@ std::string portOpenText(int port) {
 
 int openFirstPort(LineInterface& line, const std::vector<int>& ports) {
     for (int port : ports) {
-        if (line.OPENCOM(portOpenText(port).c_str()) != 0) return port;
+        if (line.OPENCOM(portOpenText(port).c_str()) != 0) {
+            I2cBus(line).i2cStop();
+            return port;
+        }
     }
     return 0;
 }

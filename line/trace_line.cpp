@@ -26,9 +26,31 @@ void TraceLine::finish() {
     finished_ = true;
 }
 
-void TraceLine::record(Line line, bool level) {
+void TraceLine::record(Line line, bool level, std::int64_t ns) {
     if (finished_) return;
-    period_.push_back({clock_(), line, level});
+    period_.push_back({ns, line, level});
+}
+
+void TraceLine::sclTo(bool high, std::int64_t ns) {
+    if (sclHigh_ && !high && !finished_) {
+        // SCL falls: the clock period before it is complete.
+        writePeriod();
+        periodStartNs_ = ns;
+    }
+    sclHigh_ = high;
+    record(Line::Scl, high, ns);
+}
+
+std::int16_t TraceLine::OPENCOM(const char* portText) {
+    const std::int16_t opened = inner().OPENCOM(portText);
+    if (opened == 0) return opened;
+    // The levels the open left: RTS and DTR on, TXD off.
+    const std::int64_t ns = clock_();
+    sclTo(false, ns);
+    dtrOn_ = true;
+    record(Line::Dtr, true, ns);
+    record(Line::Rst, true, ns);
+    return opened;
 }
 
 void TraceLine::DTR(int on) {
@@ -36,41 +58,34 @@ void TraceLine::DTR(int on) {
     inner().DTR(on);
     if (!recorded) return;
     dtrOn_ = on != 0;
-    record(Line::Dtr, dtrOn_);
+    record(Line::Dtr, dtrOn_, clock_());
 }
 
 void TraceLine::RTS(int on) {
     const bool recorded = inner().isOpen();
     inner().RTS(on);
-    if (!recorded) return;
-    const bool high = on == 0;
-    if (sclHigh_ && !high && !finished_) {
-        // SCL falls: the clock period before it is complete.
-        writePeriod();
-        periodStartNs_ = clock_();
-    }
-    sclHigh_ = high;
-    record(Line::Scl, high);
+    if (recorded) sclTo(on == 0, clock_());
 }
 
 void TraceLine::TXD(int on) {
     const bool recorded = inner().isOpen();
     inner().TXD(on);
-    if (recorded) record(Line::Rst, on == 0);
+    if (recorded) record(Line::Rst, on == 0, clock_());
 }
 
 std::int16_t TraceLine::CTS() {
     const bool recorded = inner().isOpen();
     const std::int16_t cts = inner().CTS();
     if (!recorded) return cts;
-    record(Line::Cts, cts != 0);
+    const std::int64_t ns = clock_();
+    record(Line::Cts, cts != 0, ns);
     if (!dtrOn_ && !finished_) {
         // SDA is released by the master, so CTS shows what the slave does with it.
         const bool low = cts != 0;
         if (!slaveLow_) {
             slaveLow_ = low;
         } else if (*slaveLow_ != low) {
-            record(Line::Slave, low);  // changed within the period: show it where it was seen
+            record(Line::Slave, low, ns);  // changed within the period: show it where it was seen
         }
     }
     return cts;

@@ -19,8 +19,11 @@ namespace line {
 //        read tells SDA for that whole clock period, from just after the fall on;
 //   RST  the chip's reset input, from TXD (on holds it low);
 //   CTS  the level of each CTS read, as read (on = 1).
-// Only calls made while a port is open are recorded. Levels before the first change are taken
-// as released: SCL, SDA and RST high, CTS off.
+// Only calls made while a port is open are recorded. Levels before the first open are taken as
+// released: SCL, SDA and RST high, CTS off. A port opens with DTR and RTS on and TXD off, so an
+// open shows SCL falling, then SDA, in the same instant.
+// Every event is stamped with one clock read: a clock that moves between two reads must not let
+// the slave's SDA change slip in front of the SCL fall it follows.
 class TraceLine final : public ForwardingLine {
   public:
     using Clock = std::function<std::int64_t()>;  // monotonic, ns
@@ -33,6 +36,7 @@ class TraceLine final : public ForwardingLine {
     // Writes what is still held back and ends the dump; later calls are passed on only.
     void finish();
 
+    std::int16_t OPENCOM(const char* portText) override;
     void DTR(int on) override;
     void RTS(int on) override;
     void TXD(int on) override;
@@ -46,7 +50,8 @@ class TraceLine final : public ForwardingLine {
         bool level;  // Scl/Rst/Cts: the level; Dtr: on; Slave: holding SDA low
     };
 
-    void record(Line line, bool level);
+    void record(Line line, bool level, std::int64_t ns);
+    void sclTo(bool high, std::int64_t ns);
     // Writes the clock period that ends now, with what CTS told of the slave in it.
     void writePeriod();
     void apply(const Change& change);

@@ -59,6 +59,10 @@ void ChipModel::setReset(bool held) {
     antenna_.reset();
 }
 
+void ChipModel::leftPoweredUp(Mode mode) {
+    if (mode == Mode::Fm || mode == Mode::Am) powerUp(mode);
+}
+
 void ChipModel::powerUp(Mode mode) {
     mode_ = mode;
     properties_ = defaultProperties();
@@ -161,7 +165,7 @@ bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::
     const std::size_t n = b.size();
     if (cmd == own.tuneFreq) {
         const int f = n == 5 ? b[2] * 256 + b[3] : -1;
-        if (f < own.minFreq || f > own.maxFreq) return false;
+        if (f < own.minFreq || f > own.maxFreq || timing_.refused.count(f) != 0) return false;
         settle(nowNs);
         tuner_.seek.reset();
         tuner_.freq = f;

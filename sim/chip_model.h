@@ -22,6 +22,7 @@ struct ChipTiming {
     std::int64_t fmChannelNs = 60'000'000;  // tune, and each channel of a seek
     std::int64_t amChannelNs = 80'000'000;
     std::set<int> neverComplete{};  // channels whose tune never ends (a faulty chip or board)
+    std::set<int> refused{};        // channels whose tune the chip answers with ERR
 };
 
 // What GET_REV reports: an Si4735-D60 unless built as something else.
@@ -43,6 +44,9 @@ class ChipModel {
 
     // TXD on holds the chip in reset and loses all state; releasing it leaves it powered down.
     void setReset(bool held);
+    // A chip still powered up in FM or AM from an earlier session (the board kept its supply):
+    // it refuses POWER_UP until it is powered down or reset.
+    void leftPoweredUp(Mode mode);
 
     // A complete command frame (the bytes after the write address), taken at its STOP. Gives a
     // protocol fault text when the chip could not take it because it was still busy.

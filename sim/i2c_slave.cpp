@@ -122,7 +122,7 @@ void I2cSlave::falling(std::int64_t nowNs) {
             if (bit_ == 8) {
                 // Eight bits in: acknowledge through the ninth clock if the byte is ours.
                 const bool ours = state_ == State::Write ||
-                                  (state_ == State::Address && (shift_ >> 1) == kAddress);
+                                  (state_ == State::Address && (shift_ >> 1) == address_);
                 drive_ = ours;
             } else if (bit_ == 9) {
                 const int value = shift_ & 0xFF;

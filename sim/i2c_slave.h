@@ -19,14 +19,16 @@ struct BusEvent {
     std::string text{};  // Fault: what went wrong
 };
 
-// An I2C slave at 7-bit address 0x11 following SDA and SCL edge by edge: START/STOP while SCL is
-// high, bits sampled on SCL rising edges, its own bits changed only while SCL is low. Logs every
-// transaction (also those for other addresses, which it leaves unanswered) and protocol faults.
+// An I2C slave at 7-bit address 0x11 (SEN low; 0x63 with SEN high) following SDA and SCL edge by
+// edge: START/STOP while SCL is high, bits sampled on SCL rising edges, its own bits changed only
+// while SCL is low. Logs every transaction (also those for other addresses, which it leaves
+// unanswered) and protocol faults.
 class I2cSlave {
   public:
-    static constexpr int kAddress = 0x11;
+    static constexpr int kAddress = 0x11;  // SEN pin low, as the bench wires it
+    static constexpr int kSenHighAddress = 0x63;
 
-    explicit I2cSlave(ChipModel& chip) : chip_(chip) {}
+    explicit I2cSlave(ChipModel& chip, int address = kAddress) : chip_(chip), address_(address) {}
 
     // New bus levels (true = high). Call after every change of either line.
     void busLines(bool scl, bool sda, std::int64_t nowNs);
@@ -52,6 +54,7 @@ class I2cSlave {
     bool midByte() const;
 
     ChipModel& chip_;
+    int address_;
     State state_ = State::Idle;
     bool scl_ = true;
     bool sda_ = true;

@@ -8,17 +8,29 @@ SimBoard::SimBoard(BoardConfig config)
     : config_(std::move(config)),
       clock_(config_.clock),
       chip_(config_.band, config_.coils, config_.timing, config_.identity),
-      slave_(chip_) {
+      slave_(chip_, config_.senHigh ? I2cSlave::kSenHighAddress : I2cSlave::kAddress) {
     chip_.setReset(config_.resetHeld);
+    if (!config_.resetHeld) chip_.leftPoweredUp(config_.chipLeftIn);
 }
 
 std::int16_t SimBoard::OPENCOM(const char* portText) {
     CLOSECOM();
     clock_.spend(config_.lineCallNs);
     const int port = portText ? line::portNumber(portText).value_or(0) : 0;
-    if (config_.ports.count(port) == 0) return 0;
+    if (unplugged_ || config_.ports.count(port) == 0) return 0;
     openPort_ = port;
+    // Opening raises DTR and RTS together (one driver call) and leaves TXD off.
+    dtr_ = true;
+    rts_ = true;
+    txd_ = false;
+    chip_.setReset(config_.resetHeld);
+    linesChanged();
     return 1;
+}
+
+void SimBoard::unplug() {
+    unplugged_ = true;
+    openPort_ = 0;
 }
 
 void SimBoard::CLOSECOM() {

@@ -32,11 +32,15 @@ struct BoardConfig {
     bool chipFitted = true;       // false: an empty socket, nothing answers
     CtsWiring cts = CtsWiring::Sda;
     bool resetHeld = false;  // the chip's reset input held low whatever TXD does
+    bool senHigh = false;    // the chip strapped at its other address, 0x63 (0xC6 to write)
+    // Powered up in FM or AM from an earlier session: the board kept its supply between runs.
+    ChipModel::Mode chipLeftIn = ChipModel::Mode::PoweredDown;
 };
 
 // The wired receiver board behind the serial port, as the line layer sees it:
 //   DTR on pulls SDA low, RTS on pulls SCL low, the chip may pull SDA low too (wired AND);
 //   CTS is on while SDA is low; TXD on holds the chip in reset.
+// A port opens as a real one does: DTR and RTS on (both bus lines pulled low), TXD off.
 class SimBoard final : public line::LineInterface {
   public:
     explicit SimBoard(BoardConfig config = {});
@@ -51,6 +55,9 @@ class SimBoard final : public line::LineInterface {
     void TIMEINIT() override;
     void REALTIME() override;
     void NORMALTIME() override;
+
+    // The USB adapter pulled: the open port is gone, and no port opens again.
+    void unplug();
 
     ChipModel& chip() { return chip_; }
     const I2cSlave& slave() const { return slave_; }
@@ -68,6 +75,7 @@ class SimBoard final : public line::LineInterface {
     ChipModel chip_;
     I2cSlave slave_;
     int openPort_ = 0;
+    bool unplugged_ = false;
     bool dtr_ = false;
     bool rts_ = false;
     bool txd_ = false;

@@ -34,11 +34,13 @@ QByteArray SerialPorts::portText(int port) {
 }
 
 void SerialPorts::load() {
+    loading_ = true;
     if (line_.OPENCOM(portText(kFirstChoice).constData()) == 0) {
         const bool fallbackOpened = line_.OPENCOM(portText(kFallback).constData()) != 0;
         controls_.option[kFallback]->setChecked(true);  // reopens COM1 through optionSelected
         if (!fallbackOpened) showMessage(window_, QStringLiteral("COM Error"));
     }
+    loading_ = false;
     line_.TIMEINIT();
     line_.DELAY(kSettleMs);
     bus_.i2cStop();
@@ -48,6 +50,10 @@ void SerialPorts::optionSelected(int port) {
     line_.CLOSECOM();
     if (line_.OPENCOM(portText(port).constData()) == 0) {
         showMessage(window_, QStringLiteral("COM%1 Error").arg(port));
+    } else if (!loading_) {
+        // The port opened with DTR and RTS on (SDA and SCL pulled low); the next frame's START
+        // needs the idle bus. At load the load's own STOP does this.
+        bus_.i2cStop();
     }
 }
 

@@ -29,6 +29,7 @@ class SerialPorts : public QObject {
     line::LineInterface& line_;
     line::I2cBus& bus_;
     Controls& controls_;
+    bool loading_ = false;
     int selectedAtPress_ = 0;  // the option selected when the current click began
 };
 

@@ -74,6 +74,24 @@ TEST(Sweep, FmFindsTheStations) {
     EXPECT_NE(s.csv.find("\n88.50,42,18,"), std::string::npos) << s.csv.substr(0, 200);
 }
 
+// The port opens with DTR and RTS on (SDA and SCL pulled low), and the chip may still be powered
+// up from an earlier run, when it refuses POWER_UP: the first frame after the open must be framed
+// for the AM start's POWER_DOWN to reach it.
+TEST(Sweep, AChipLeftPoweredUpByAnEarlierRunIsStartedAfreshInEitherBand) {
+    using Mode = sim::ChipModel::Mode;
+    for (const Mode left : {Mode::PoweredDown, Mode::Fm, Mode::Am}) {
+        for (const char* plan : {"AM:531-603:9", "FM:8750-8850:10"}) {
+            sim::BoardConfig config;
+            config.chipLeftIn = left;
+            const Swept s = sweep(config, plan);
+            EXPECT_EQ(s.result.status, 0) << plan << " " << s.result.message;
+            for (const SweepRow& row : s.result.rows) {
+                EXPECT_EQ(row.result, SweepRow::Result::Ok) << plan << " " << row.channel;
+            }
+        }
+    }
+}
+
 TEST(Sweep, AChannelThatNeverTunesIsMarkedAndTheSweepGoesOn) {
     sim::BoardConfig config;
     config.band = sim::BandModel(

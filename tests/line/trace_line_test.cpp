@@ -47,38 +47,44 @@ std::vector<std::string> boardLogAsDecoded(const std::vector<sim::BusEvent>& log
 }
 
 // The recorder sees only what the master does and what CTS reads back, yet the trace it writes
-// decodes to exactly what the chip on the board saw: replies and ACK/NAK included.
+// decodes to exactly what the chip on the board saw: replies and ACK/NAK included. Also with a
+// clock that moves between any two reads (a preempted program): 1.5 us a read puts the second
+// of two reads past the microsecond after an SCL fall where the slave's SDA change is drawn.
 TEST(TraceLine, SigrokDecodesExactlyTheBytesTheBoardLogged) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.vcd"));
-    sim::SimBoard board;
-    std::vector<sim::BusEvent> log;
-    {
-        line::TraceLine trace(board, path.toStdString(),
-                              [&board] { return board.clock().nowNs(); });
-        ASSERT_TRUE(trace.ok());
-        receiver::Receiver rx(trace);
-        testing_support::VolumeStandIn volume{rx, 20};
-        receiver::BandStartup startup(rx, volume.mover());
-        trace.OPENCOM("COM2:9600,N,8,1");
-        trace.DELAY(100);
-        rx.bus().i2cStop();
-        startup.startFm();
-        rx.FM_Tune_Status();
-        startup.startAm();
-        rx.AM_Tune_Freq(1000);
-        rx.wait(500);
-        rx.AM_Tune_Status();
-        rx.AM_RSQ_Status();
-        rx.bus().i2cStart();  // someone else's address too: a NAK
-        rx.bus().i2cOut(0x40);
-        rx.bus().i2cStop();
-        log = board.slave().log();
-        EXPECT_TRUE(board.slave().faults().empty());
+    for (const std::int64_t nsPerRead : {std::int64_t{0}, std::int64_t{1500}}) {
+        SCOPED_TRACE(nsPerRead);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.vcd"));
+        sim::SimBoard board;
+        std::vector<sim::BusEvent> log;
+        std::int64_t reads = 0;
+        {
+            line::TraceLine trace(board, path.toStdString(),
+                                  [&] { return board.clock().nowNs() + nsPerRead * ++reads; });
+            ASSERT_TRUE(trace.ok());
+            receiver::Receiver rx(trace);
+            testing_support::VolumeStandIn volume{rx, 20};
+            receiver::BandStartup startup(rx, volume.mover());
+            trace.OPENCOM("COM2:9600,N,8,1");
+            trace.DELAY(100);
+            rx.bus().i2cStop();
+            startup.startFm();
+            rx.FM_Tune_Status();
+            startup.startAm();
+            rx.AM_Tune_Freq(1000);
+            rx.wait(500);
+            rx.AM_Tune_Status();
+            rx.AM_RSQ_Status();
+            rx.bus().i2cStart();  // someone else's address too: a NAK
+            rx.bus().i2cOut(0x40);
+            rx.bus().i2cStop();
+            log = board.slave().log();
+            EXPECT_TRUE(board.slave().faults().empty());
+        }
+        const std::vector<std::string> expected = boardLogAsDecoded(log);
+        ASSERT_GT(expected.size(), 100u);
+        EXPECT_EQ(testing_support::sigrokDecode(path), expected);
     }
-    const std::vector<std::string> expected = boardLogAsDecoded(log);
-    ASSERT_GT(expected.size(), 100u);
-    EXPECT_EQ(testing_support::sigrokDecode(path), expected);
 }
 
 }  // namespace

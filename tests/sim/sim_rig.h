@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "line/port_text.h"
 #include "receiver/band_startup.h"
 #include "receiver/receiver.h"
 #include "sim/sim_board.h"
@@ -9,7 +10,8 @@
 
 namespace testing_support {
 
-// A simulated board on a virtual clock with the receiver layer on top, port already open.
+// A simulated board on a virtual clock with the receiver layer on top, port already open and the
+// bus idle, as a program leaves it after opening.
 struct SimRig {
     sim::SimBoard board;
     receiver::Receiver rx{board};
@@ -17,7 +19,7 @@ struct SimRig {
     receiver::BandStartup startup{rx, volume.mover()};
 
     explicit SimRig(sim::BoardConfig config = {}) : board(std::move(config)) {
-        board.OPENCOM("COM2:9600,N,8,1");
+        line::openFirstPort(board, {2});
     }
 
     void startFm() { startup.startFm(); }

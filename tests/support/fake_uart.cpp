@@ -1,5 +1,5 @@
-// Replaces ioctl for the whole test program (and, built as a preloaded library, for a program
-// under test): see fake_uart.h.
+// Replaces ioctl (and watches open) for the whole test program (and, built as a preloaded library,
+// for a program under test): see fake_uart.h.
 #include "fake_uart.h"
 
 #include <dlfcn.h>
@@ -218,6 +218,46 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
         if (answer(request, argument, result)) return result;
     }
     return realIoctl()(fd, request, argument);
+}
+
+// Opening a serial device raises DTR and RTS (the tty layer does it for every open of a port
+// whose lines are down) and ends any break: the state a program finds its bus in after OPENCOM.
+namespace {
+using OpenFn = int (*)(const char*, int, ...);
+int openedAsAUart(int fd) {
+    if (fd >= 0 && isArmedDevice(fd)) {
+        state().modem |= TIOCM_DTR | TIOCM_RTS;
+        state().breakOn = false;
+    }
+    return fd;
+}
+int forwardOpen(const char* symbol, const char* path, int flags, va_list list) {
+    static const auto realOpen = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open"));
+    static const auto realOpen64 = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open64"));
+    const OpenFn fn = symbol[4] == '6' && realOpen64 ? realOpen64 : realOpen;
+    // The mode argument is there only when a file may be created.
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        const auto mode = static_cast<mode_t>(va_arg(list, int));
+        return openedAsAUart(fn(path, flags, mode));
+    }
+    return openedAsAUart(fn(path, flags));
+}
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+    va_list list;
+    va_start(list, flags);
+    const int fd = forwardOpen("open", path, flags, list);
+    va_end(list);
+    return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list list;
+    va_start(list, flags);
+    const int fd = forwardOpen("open64", path, flags, list);
+    va_end(list);
+    return fd;
 }
 
 #if defined(FAKE_UART_PRELOAD)

@@ -9,12 +9,13 @@ namespace testing_support {
 // A UART's modem lines behind a pseudo-terminal, for testing the real serial backend at the
 // system-call level. The test program carries its own `ioctl`, which takes the C library's place
 // for the program and for Qt alike. Requests on the armed device are recorded and answered the
-// way a UART answers them: TIOCMBIS/TIOCMBIC/TIOCMSET switch DTR and RTS, TIOCSBRK/TIOCCBRK the
-// break, TIOCMGET reports them with CTS as the test sets it. Every other request, and every
-// other descriptor, goes on to the real ioctl.
-// Preloaded into another program (LD_PRELOAD), it is armed by the environment: FAKE_UART_DEVICE
-// names the device, FAKE_UART_LOG a file that gets each request as a line (and "close" when
-// the device is closed), and FAKE_UART_CTS_FOLLOWS_DTR makes it a board with no chip on it.
+// way a UART answers them: an open of the device raises DTR and RTS as the tty layer does;
+// TIOCMBIS/TIOCMBIC/TIOCMSET switch DTR and RTS, TIOCSBRK/TIOCCBRK the break, TIOCMGET reports them
+// with CTS as the test sets it. Every other request, and every other descriptor, goes on to the
+// real ioctl. Preloaded into another program (LD_PRELOAD), it is armed by the environment:
+// FAKE_UART_DEVICE names the device, FAKE_UART_LOG a file that gets each request as a line (and
+// "close" when the device is closed), and FAKE_UART_CTS_FOLLOWS_DTR makes it a board with no chip
+// on it.
 class FakeUart {
   public:
     // Arms the fake for the character device at `devicePath` (a pseudo-terminal's slave side).

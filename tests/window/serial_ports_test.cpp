@@ -15,11 +15,20 @@ LineCall open(const char* port, int result) {
     return {LineCall::Open, result, 0, std::string(port) + ":9600,N,8,1"};
 }
 
-// The start always ends: time base, 100 ms, and a STOP that leaves the bus idle.
-const std::vector<LineCall> kIdleTail{
-    {LineCall::TimeInit}, {LineCall::Delay, 0, 100}, {LineCall::Dtr, 1}, {LineCall::Delay, 0, 0.2},
-    {LineCall::Rts, 0},   {LineCall::Delay, 0, 0.2}, {LineCall::Dtr, 0}, {LineCall::Delay, 0, 0.2},
+// A STOP: from the state a port opens in (DTR and RTS on) it leaves the bus idle.
+const std::vector<LineCall> kStop{
+    {LineCall::Dtr, 1},        {LineCall::Delay, 0, 0.2}, {LineCall::Rts, 0},
+    {LineCall::Delay, 0, 0.2}, {LineCall::Dtr, 0},        {LineCall::Delay, 0, 0.2},
 };
+
+std::vector<LineCall> operator+(std::vector<LineCall> a, const std::vector<LineCall>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The start always ends: time base, 100 ms, and a STOP that leaves the bus idle.
+const std::vector<LineCall> kIdleTail =
+    std::vector<LineCall>{{LineCall::TimeInit}, {LineCall::Delay, 0, 100}} + kStop;
 
 TEST_F(SerialPortsTest, LoadOpensComTwoFallsBackToComOneAndReportsWhatFails) {
     struct Case {
@@ -71,10 +80,10 @@ TEST_F(SerialPortsTest, SwitchingPortsClosesFirstAndReportsAPortThatWillNotOpen)
     line.clear();
     messages.clear();
     QTest::mouseClick(find<QRadioButton>("Option4"), Qt::LeftButton, {}, QPoint(6, 6));
-    EXPECT_EQ(line.calls, (std::vector<LineCall>{{LineCall::Close}, open("COM4", 1)}));
+    // The port that opened is brought to the idle bus (it opens with both lines pulled low); the
+    // time base is not restarted.
+    EXPECT_EQ(line.calls, (std::vector<LineCall>{{LineCall::Close}, open("COM4", 1)} + kStop));
     EXPECT_TRUE(messages.isEmpty());
-    // Switching neither restarts the time base nor idles the bus.
-    EXPECT_TRUE(bus().empty());
 }
 
 // Clicking the option that is already selected: a retry while no port is open, nothing while one
@@ -83,7 +92,8 @@ TEST_F(SerialPortsTest, ClickingTheSelectedOptionRetriesOnlyWhenNoPortIsOpen) {
     const auto clickOption = [this](const char* name) {
         QTest::mouseClick(find<QRadioButton>(name), Qt::LeftButton, {}, QPoint(6, 6));
     };
-    const std::vector<LineCall> retryCom1{{LineCall::Close}, open("COM1", 1)};
+    const std::vector<LineCall> retryCom1 =
+        std::vector<LineCall>{{LineCall::Close}, open("COM1", 1)} + kStop;
     line.openable = {};
     loadWindow();  // neither COM2 nor COM1: Option1 selected, no port open
     messages.clear();
