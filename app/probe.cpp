@@ -22,21 +22,31 @@ constexpr double kSlowLineCallMs = 0.1;
 class Report {
   public:
     explicit Report(std::ostream& out) : out_(out) {}
+    // From here on a check that ran while the port's device went away says nothing: what it saw
+    // was no board at all. The port line that follows says what happened.
+    void watch(const line::LineInterface& port) { port_ = &port; }
     void ok(const char* check, const std::string& text) { line("ok", check, text); }
     void fail(const char* check, const std::string& text) {
+        if (!line("FAIL", check, text)) return;
         ++failed_;
-        line("FAIL", check, text);
     }
     void skip(const char* check, const std::string& text) { line("skip", check, text); }
+    void portGone(const std::string& text) {
+        port_ = nullptr;
+        fail("port", text);
+    }
     int failed() const { return failed_; }
 
   private:
-    void line(const char* verdict, const char* check, const std::string& text) {
+    bool line(const char* verdict, const char* check, const std::string& text) {
+        if (port_ && !port_->isOpen()) return false;
         char head[32];
         std::snprintf(head, sizeof head, "%-5s %-9s ", verdict, check);
         out_ << head << text << '\n' << std::flush;
+        return true;
     }
     std::ostream& out_;
+    const line::LineInterface* port_ = nullptr;
     int failed_ = 0;
 };
 
@@ -46,12 +56,31 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
     return text;
 }
 
-// An address-only write: does anything acknowledge the receiver's write address?
-bool acknowledges(line::I2cBus& bus) {
+// An address-only write: does anything acknowledge this write address (the receiver's own unless
+// another is named)?
+bool acknowledges(line::I2cBus& bus, int writeAddress = si::kWriteAddress) {
     bus.i2cStart();
-    const bool acked = bus.i2cOut(si::kWriteAddress) != 0;
+    const bool acked = bus.i2cOut(writeAddress) != 0;
     bus.i2cStop();
     return acked;
+}
+
+// The address check: 0x22, and where that gets no answer, the chip's other address (SEN high).
+bool checkAddress(receiver::Receiver& rx, Report& report) {
+    if (acknowledges(rx.bus())) {
+        report.ok("address", "the receiver acknowledges its address 0x22");
+        return true;
+    }
+    if (acknowledges(rx.bus(), si::kSenHighWriteAddress)) {
+        report.fail("address",
+                    "no acknowledge for 0x22, but a chip answers at 0xC6 (7-bit 0x63): it is "
+                    "strapped at its other address by SEN high; tie SEN to ground for 0x22");
+    } else {
+        report.fail("address",
+                    "no acknowledge for 0x22 (nor at 0xC6, SEN high): supply, SCL wire, reset "
+                    "line, SEN pin / address");
+    }
+    return false;
 }
 
 // CTS with the bus released, with SDA pulled low by DTR, and released again. SCL is held low
@@ -156,27 +185,36 @@ std::string describeChip(const receiver::ChipRevision& r) {
 int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& out) {
     Report report(out);
     const std::vector<int> tries = setup.port ? std::vector<int>{*setup.port} : std::vector{2, 1};
-    const int port = line::openFirstPort(line, tries);
+    int port = 0;
+    std::string failures;  // what each port that did not open said
+    for (int p : tries) {
+        if ((port = line::openFirstPort(line, {p})) != 0) break;
+        const std::string why = line.openFailure();
+        failures += std::string(failures.empty() ? "" : "; ") + "COM" + std::to_string(p) + " (" +
+                    setup.deviceOf(p) + ") did not open" +
+                    (why.empty() ? std::string() : ": " + why);
+    }
     if (port == 0) {
-        std::string names = "COM" + std::to_string(tries.front());
-        for (std::size_t i = 1; i < tries.size(); ++i)
-            names += " and COM" + std::to_string(tries[i]);
-        std::string devices = setup.deviceOf(tries.front());
-        for (std::size_t i = 1; i < tries.size(); ++i) devices += ", " + setup.deviceOf(tries[i]);
-        report.fail("port", names + " did not open (" + devices +
-                                "): is the adapter plugged in and named right (--port "
-                                "COMn=DEVICE), may this user open it (group dialout), is it in "
-                                "use?");
+        report.fail("port", failures);
         return 2;
     }
     report.ok("port", "COM" + std::to_string(port) + " opened (" + setup.deviceOf(port) + ")");
+    report.watch(line);
     line.TIMEINIT();
 
     receiver::Receiver rx(line);
     // Each check runs where what it needs has passed, or says why not. A signal ends the probe
     // between two checks.
+    // A device that goes away (a USB adapter pulled) ends it too: what follows would time calls
+    // that do nothing and blame the board for the silence.
     bool interrupted = false;
     const auto proceed = [&] {
+        if (!interrupted && !line.isOpen()) {
+            interrupted = true;
+            report.portGone("COM" + std::to_string(port) + " (" + setup.deviceOf(port) +
+                            ") went away during the checks: adapter unplugged or the device hung "
+                            "up; the checks from there on did not run");
+        }
         if (!interrupted && setup.stopRequested()) {
             interrupted = true;
             report.fail("stopped", "interrupted; the port is let go");
@@ -196,12 +234,8 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
     if (proceed()) {
         if (!sdaOk) {
             report.skip("address", needsCts);
-        } else if ((answers = acknowledges(rx.bus()))) {
-            report.ok("address", "the receiver acknowledges its address 0x22");
         } else {
-            report.fail("address",
-                        "no acknowledge for 0x22: supply, SCL wire, reset line, "
-                        "SEN pin / address");
+            answers = checkAddress(rx, report);
         }
     }
     if (proceed()) {
@@ -212,6 +246,7 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
         }
     }
     if (proceed()) checkTiming(line, setup, report);
+    proceed();  // a device gone during the timing says so too
 
     line.TXD(0);
     line.CLOSECOM();

@@ -7,6 +7,7 @@
 
 #include "line/port_text.h"
 #include "receiver/band_startup.h"
+#include "receiver/bands.h"
 #include "receiver/commands.h"
 #include "receiver/receiver.h"
 #include "window/coil_formulas.h"
@@ -16,21 +17,31 @@ namespace {
 
 namespace si = receiver::si4735;
 
-// What the chip tunes: FM 64.00 to 108.00 MHz in 10 kHz units, AM 149 to 23000 kHz.
-struct BandRange {
-    const char* name;
-    int min;
-    int max;
-    const char* unit;
-};
-constexpr BandRange kFmRange{"FM", 6400, 10800, "x 10 kHz"};
-constexpr BandRange kAmRange{"AM", 149, 23000, "kHz"};
+using receiver::BandRange;
+using receiver::kAmRange;
+using receiver::kFmRange;
 
 std::optional<int> wholeNumber(std::string_view text) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return value;
+}
+
+// After a tune frame: the chip's verdict on the frame itself (ERR: it refused the frequency),
+// then GET_INT_STATUS until the tune is complete (STCINT), the chip refuses that (ERR), nothing
+// answers, or the time-out passes. Stops asking once the port has gone.
+SweepRow::Result tuneOutcome(receiver::Receiver& rx, const SweepSetup& setup) {
+    const std::int64_t deadline = setup.nowNs() + static_cast<std::int64_t>(setup.timeoutMs * 1e6);
+    rx.Read_Status();
+    for (;;) {
+        const int status = rx.readings().Status;
+        if (!rx.line().isOpen() || !rx.answered()) return SweepRow::Result::NoAnswer;
+        if ((status & si::kStatusErr) != 0) return SweepRow::Result::Refused;
+        if ((status & si::kStatusStcInt) != 0) return SweepRow::Result::Ok;
+        if (setup.nowNs() > deadline) return SweepRow::Result::Timeout;
+        rx.Get_Int_Status();
+    }
 }
 
 ParsedSweep bad(std::string text) {
@@ -73,11 +84,13 @@ ParsedSweep parseSweepPlan(std::string_view text) {
 
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup) {
     SweepResult result;
-    if (line::openFirstPort(line, {2, 1}) == 0) {
+    const int port = line::openFirstPort(line, {2, 1});
+    if (port == 0) {
         result.status = 2;
         result.message = "COM2 and COM1 did not open (see --probe)";
         return result;
     }
+    result.port = port;
     const bool fm = plan.band == SweepBand::Fm;
     receiver::Receiver rx(line);
     receiver::BandStartup startup(rx, [](int) {});  // the chip comes up at full volume anyway
@@ -89,11 +102,26 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
     setup.onBandStarted();
 
     const int total = plan.channels();
+    const auto after = [&] {
+        return " after " + std::to_string(result.rows.size()) + " of " + std::to_string(total) +
+               " channels";
+    };
+    // A pulled adapter drops the port at its first failed line call: the sweep stops at the next
+    // frame rather than write every later channel as read from a bus that is not there.
+    const auto wentAway = [&] {
+        if (line.isOpen()) return false;
+        result.message = "COM" + std::to_string(port) + "'s device went away" + after() +
+                         " (adapter unplugged or the device hung up)";
+        return true;
+    };
     bool failed = false;
     for (int i = 0; i < total; ++i) {
+        if (wentAway()) {
+            failed = true;
+            break;
+        }
         if (setup.stopRequested()) {
-            result.message =
-                "stopped after " + std::to_string(i) + " of " + std::to_string(total) + " channels";
+            result.message = "stopped" + after();
             failed = true;
             break;
         }
@@ -104,29 +132,20 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
         } else {
             rx.AM_Tune_Freq(row.channel);
         }
-        // Until the chip says the tune is complete, or refuses it, or time runs out.
-        const std::int64_t deadline =
-            setup.nowNs() + static_cast<std::int64_t>(setup.timeoutMs * 1e6);
-        row.result = SweepRow::Result::Timeout;
-        for (;;) {
-            rx.Get_Int_Status();
-            const int status = rx.readings().Status;
-            if ((status & si::kStatusErr) != 0) {
-                row.result = SweepRow::Result::Refused;
-                break;
-            }
-            if ((status & si::kStatusStcInt) != 0) {
-                row.result = SweepRow::Result::Ok;
-                break;
-            }
-            if (setup.nowNs() > deadline) break;
-        }
+        row.result = tuneOutcome(rx, setup);
         if (row.result == SweepRow::Result::Ok) {
             if (fm) {
                 rx.FM_Tune_Status();
             } else {
                 rx.AM_Tune_Status();
             }
+            if (!rx.answered()) row.result = SweepRow::Result::NoAnswer;
+        }
+        if (wentAway()) {  // this channel was not measured
+            failed = true;
+            break;
+        }
+        if (row.result == SweepRow::Result::Ok) {
             row.readings = rx.readings();
             if (!fm) {
                 row.capacitancePf = window::antennaCapacitancePf(row.readings.AntCap);
@@ -173,6 +192,8 @@ std::string csvLine(SweepBand band, const SweepRow& row) {
             return line + (fm ? ",,,,tune timeout" : ",,,,,,tune timeout");
         case SweepRow::Result::Refused:
             return line + (fm ? ",,,,refused" : ",,,,,,refused");
+        case SweepRow::Result::NoAnswer:
+            return line + (fm ? ",,,,no answer" : ",,,,,,no answer");
     }
     return line;
 }

@@ -32,7 +32,8 @@ ParsedSweep parseSweepPlan(std::string_view text);
 
 // One channel of a sweep.
 struct SweepRow {
-    enum class Result { Ok, Timeout, Refused };
+    // Refused: the chip answered with ERR. NoAnswer: nothing acknowledged the address.
+    enum class Result { Ok, Timeout, Refused, NoAnswer };
     int channel = 0;  // as tuned, in the band's units
     Result result = Result::Ok;
     receiver::ReceiverReadings readings;  // from the tune status (Ok only)
@@ -53,6 +54,7 @@ struct SweepSetup {
 
 struct SweepResult {
     int status = 0;  // 0 all tuned, 1 a channel failed or the sweep was stopped, 2 no port
+    int port = 0;    // COMn swept on
     std::vector<SweepRow> rows;
     std::string message;  // for standard error: no port, or how the sweep ended
 };
@@ -60,7 +62,8 @@ struct SweepResult {
 // Opens the port as the window does (COM2, else COM1), starts the receiver in the band with the
 // band's start-up sequence, then for each channel tunes, polls GET_INT_STATUS until the chip
 // reports the tune complete (STCINT) or the time-out passes, and reads the tune status. A stop
-// request ends the sweep between two channels. The port is let go at the end as a window close
+// request ends the sweep between two channels; a port whose device went away ends it at the next
+// frame, keeping the channels measured before. The port is let go at the end as a window close
 // does (TXD off, then closed).
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup);
 

@@ -21,6 +21,7 @@ class ForwardingLine : public LineInterface {
     void REALTIME() override { inner_.REALTIME(); }
     void NORMALTIME() override { inner_.NORMALTIME(); }
     bool isOpen() const override { return inner_.isOpen(); }
+    std::string openFailure() const override { return inner_.openFailure(); }
 
   protected:
     LineInterface& inner() { return inner_; }

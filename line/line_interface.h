@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace line {
 
@@ -32,6 +33,10 @@ class LineInterface {
     // Whether a port is open now. Not one of the library's routines: a port can also go away by
     // itself (a USB adapter pulled), and the window asks this before it opens a port again.
     virtual bool isOpen() const = 0;
+
+    // Why the last OPENCOM failed, in words for a person: the device, what the system said and
+    // the usual fix. Empty after an open that worked, or where nothing more is known.
+    virtual std::string openFailure() const { return {}; }
 
   protected:
     LineInterface() = default;

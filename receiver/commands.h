@@ -9,6 +9,8 @@ namespace receiver::si4735 {
 // 7-bit address 0x11 with the R/W bit appended.
 inline constexpr int kWriteAddress = 0x22;
 inline constexpr int kReadAddress = 0x23;
+// With the SEN pin high the chip answers at 7-bit 0x63 instead.
+inline constexpr int kSenHighWriteAddress = 0xC6;
 
 // Command bytes.
 inline constexpr int POWER_UP = 0x01;

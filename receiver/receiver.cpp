@@ -9,7 +9,7 @@ using namespace si4735;
 
 void Receiver::writeFrame(std::initializer_list<int> bytes) {
     bus_.i2cStart();
-    bus_.i2cOut(kWriteAddress);
+    answered_ = bus_.i2cOut(kWriteAddress) != 0;
     for (int b : bytes) bus_.i2cOut(b);
     bus_.i2cStop();
 }
@@ -17,7 +17,7 @@ void Receiver::writeFrame(std::initializer_list<int> bytes) {
 Receiver::Reply Receiver::readReply(int count) {
     Reply reply{};
     bus_.i2cStart();
-    bus_.i2cOut(kReadAddress);
+    answered_ = bus_.i2cOut(kReadAddress) != 0 && answered_;
     for (int i = 0; i < count; ++i) {
         reply[static_cast<std::size_t>(i)] = bus_.i2cIn();
         if (i + 1 < count) {
@@ -37,6 +37,11 @@ void Receiver::PowerDown() {
 void Receiver::Get_Int_Status() {
     writeFrame({GET_INT_STATUS});
     readings_.Status = readReply(kIntStatusReply)[0];
+}
+
+void Receiver::Read_Status() {
+    answered_ = true;
+    readings_.Status = readReply(1)[0];
 }
 
 void Receiver::tuneFreq(int command, double freq) {

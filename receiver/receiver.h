@@ -34,6 +34,9 @@ class Receiver {
     const ReceiverReadings& readings() const { return readings_; }
     line::I2cBus& bus() { return bus_; }
     line::LineInterface& line() { return line_; }
+    // Whether the chip acknowledged its address in every transaction of the last operation. The
+    // commands go on regardless; a mode that must tell "no answer" from a reply asks this.
+    bool answered() const { return answered_; }
 
     void PowerDown();
     void Get_Int_Status();
@@ -47,6 +50,10 @@ class Receiver {
     void Set_Property(double property, double value);
     void GPIO_CTL(int value);
     void GPIO_SET(int value);
+
+    // The status byte alone: one read transaction, no command. Its ERR bit tells whether the chip
+    // took the last command; its CTS and interrupt bits stand as they are now. Into `Status`.
+    void Read_Status();
 
     // GET_REV (powered up only). Leaves the readings alone.
     ChipRevision Get_Rev();
@@ -71,6 +78,7 @@ class Receiver {
     line::LineInterface& line_;
     line::I2cBus bus_;
     ReceiverReadings readings_;
+    bool answered_ = false;
 };
 
 }  // namespace receiver

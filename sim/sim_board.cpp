@@ -17,7 +17,18 @@ std::int16_t SimBoard::OPENCOM(const char* portText) {
     CLOSECOM();
     clock_.spend(config_.lineCallNs);
     const int port = portText ? line::portNumber(portText).value_or(0) : 0;
-    if (unplugged_ || config_.ports.count(port) == 0) return 0;
+    openFailure_.clear();
+    if (unplugged_) {
+        openFailure_ = "the simulated board's adapter is unplugged";
+        return 0;
+    }
+    if (config_.ports.count(port) == 0) {
+        std::string on;
+        for (int p : config_.ports) on += (on.empty() ? "COM" : ", COM") + std::to_string(p);
+        openFailure_ = "no simulated board on COM" + std::to_string(port) + " (it is on " +
+                       (on.empty() ? std::string("no port") : on) + ")";
+        return 0;
+    }
     openPort_ = port;
     // Opening raises DTR and RTS together (one driver call) and leaves TXD off.
     dtr_ = true;

@@ -64,6 +64,7 @@ class SimBoard final : public line::LineInterface {
     I2cSlave& slave() { return slave_; }
     SimClock& clock() { return clock_; }
     bool isOpen() const override { return openPort_ != 0; }
+    std::string openFailure() const override { return openFailure_; }
     bool sclHigh() const { return !rts_; }
     bool sdaHigh() const { return !dtr_ && !(config_.chipFitted && slave_.pullsSdaLow()); }
 
@@ -76,6 +77,7 @@ class SimBoard final : public line::LineInterface {
     I2cSlave slave_;
     int openPort_ = 0;
     bool unplugged_ = false;
+    std::string openFailure_;
     bool dtr_ = false;
     bool rts_ = false;
     bool txd_ = false;

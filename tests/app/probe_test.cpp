@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "line/forwarding_line.h"
 #include "sim/sim_board.h"
 
 namespace {
@@ -20,12 +21,36 @@ struct Probed {
     }
 };
 
-Probed probe(sim::BoardConfig config, std::optional<int> port = std::nullopt) {
+// Pulls the board's adapter at the first wait once `when` says so.
+class Unplugging final : public line::ForwardingLine {
+  public:
+    Unplugging(sim::SimBoard& board, std::function<bool()> when)
+        : ForwardingLine(board), board_(board), when_(std::move(when)) {}
+    void DELAY(double ms) override {
+        if (when_()) board_.unplug();
+        board_.DELAY(ms);
+    }
+
+  private:
+    sim::SimBoard& board_;
+    std::function<bool()> when_;
+};
+
+// `stopAfter`: a stop is requested once that many lines are out; `unplugAfter`: the board's
+// adapter is pulled once that many lines are out.
+Probed probe(sim::BoardConfig config, std::optional<int> port = std::nullopt,
+             std::size_t stopAfter = 99, std::size_t unplugAfter = 99) {
     sim::SimBoard board(std::move(config));
     std::ostringstream out;
+    const auto linesOut = [&out] {
+        const std::string text = out.str();
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    };
     const app::ProbeSetup setup{port, [](int n) { return "board COM" + std::to_string(n); },
-                                [&board] { return board.clock().nowNs(); }};
-    Probed p{app::runProbe(board, setup, out), {}, out.str()};
+                                [&board] { return board.clock().nowNs(); },
+                                [&] { return linesOut() >= stopAfter; }};
+    Unplugging unplugging(board, [&] { return linesOut() >= unplugAfter; });
+    Probed p{app::runProbe(unplugging, setup, out), {}, out.str()};
     std::istringstream lines(p.text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -52,7 +77,8 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
     };
     const char* ctsHint = "CTS does not follow SDA: board power, CTS wire, SDA pull-up";
     const char* nakHint =
-        "no acknowledge for 0x22: supply, SCL wire, reset line, SEN pin / address";
+        "no acknowledge for 0x22 (nor at 0xC6, SEN high): supply, SCL wire, reset line, SEN pin "
+        "/ address";
     struct Case {
         const char* name;
         sim::BoardConfig board;
@@ -93,6 +119,18 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
          with([](auto& c) { c.resetHeld = true; }),
          1,
          {{"reset", {"ok", ""}}, {"address", {"FAIL", nakHint}}, {"identity", {"skip", ""}}}},
+        {"SEN high",
+         with([](auto& c) { c.senHigh = true; }),
+         1,
+         {{"address",
+           {"FAIL",
+            "no acknowledge for 0x22, but a chip answers at 0xC6 (7-bit 0x63): it is strapped at "
+            "its other address by SEN high; tie SEN to ground for 0x22"}},
+          {"identity", {"skip", ""}}}},
+        {"chip left powered up by an earlier run",
+         with([](auto& c) { c.chipLeftIn = sim::ChipModel::Mode::Am; }),
+         0,
+         {{"identity", {"ok", "Si4735-D60"}}}},
         {"another part",
          with([](auto& c) { c.identity.partNumber = 84; }),
          1,
@@ -131,15 +169,34 @@ TEST(Probe, NoPortGivesStatusTwoAndANamedPortIsTheOneProbed) {
     const Probed none = probe(elsewhere);
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.lines.size(), 1u);
-    EXPECT_NE(none.line("port").find(
-                  "FAIL  port      COM2 and COM1 did not open (board COM2, board COM1)"),
-              std::string::npos)
-        << none.text;
+    // What each port said, not a list of what it might have been.
+    EXPECT_EQ(none.line("port"),
+              "FAIL  port      COM2 (board COM2) did not open: no simulated board on COM2 (it is "
+              "on COM3); COM1 (board COM1) did not open: no simulated board on COM1 (it is on "
+              "COM3)");
 
     const Probed named = probe(elsewhere, 3);
     EXPECT_EQ(named.status, 0) << named.text;
     EXPECT_NE(named.line("port").find("COM3 opened"), std::string::npos);
     EXPECT_EQ(probe({}, 3).status, 2);
+}
+
+// A stop request ends the probe between two checks; a device that goes away ends it at the next
+// check with a line that says so, not with the board blamed for the silence. Either way the port
+// is let go (checked in probe()).
+TEST(Probe, StopsForAStopRequestAndForADeviceThatGoesAway) {
+    const Probed stopped = probe({}, std::nullopt, 2);
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.lines.size(), 3u) << stopped.text;
+    EXPECT_EQ(stopped.line("stopped"), "FAIL  stopped   interrupted; the port is let go");
+
+    const Probed gone = probe({}, std::nullopt, 99, 3);
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.line("address"), "") << gone.text;
+    EXPECT_EQ(gone.line("identity"), "") << gone.text;
+    EXPECT_NE(gone.text.find("FAIL  port      COM2 (board COM2) went away during the checks"),
+              std::string::npos)
+        << gone.text;
 }
 
 }  // namespace

@@ -152,6 +152,49 @@ TEST(Sweep, AStopKeepsTheChannelsMeasuredAndLetsThePortGo) {
     EXPECT_FALSE(board.isOpen());
 }
 
+// What a channel's row says when the chip does not measure it: ERR for a tune it refuses (read
+// from the status byte while polling), and no answer at all from an empty socket, whose every
+// reply byte reads 0xFF, ERR bit included.
+TEST(Sweep, RefusedChannelsAndAnEmptySocketAreToldApart) {
+    sim::BoardConfig refusing;
+    refusing.timing.refused = {540};
+    const Swept r = sweep(refusing, "AM:531-549:9");
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_NE(r.csv.find("\n540,,,,,,refused\n"), std::string::npos) << r.csv;
+    EXPECT_NE(r.csv.find("\n549,45,22,"), std::string::npos) << r.csv;
+
+    sim::BoardConfig empty;
+    empty.chipFitted = false;
+    const Swept e = sweep(empty, "FM:8750-8770:10");
+    EXPECT_EQ(e.result.status, 1);
+    EXPECT_EQ(e.csv,
+              "frequency_MHz,rssi_dBuV,snr_dB,antcap,result\n87.50,,,,no answer\n"
+              "87.60,,,,no answer\n87.70,,,,no answer\n");
+}
+
+// The adapter pulled after three channels: the sweep says so at the next frame, keeps the three
+// rows, and does not go on reading 0xFF from a port that is not there.
+TEST(Sweep, ADeviceThatGoesAwayEndsTheSweepAtTheNextFrame) {
+    sim::SimBoard board;
+    app::SweepSetup setup;
+    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    std::int64_t unpluggedAtNs = 0;
+    setup.onRow = [&](const SweepRow&, int n, int) {
+        if (n == 3) {
+            board.unplug();
+            unpluggedAtNs = board.clock().nowNs();
+        }
+    };
+    const app::SweepResult r =
+        app::runSweep(board, *app::parseSweepPlan("AM:531-1602:9").plan, setup);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.rows.size(), 3u);
+    EXPECT_EQ(r.message,
+              "COM2's device went away after 3 of 120 channels (adapter unplugged or the device "
+              "hung up)");
+    EXPECT_EQ(board.clock().nowNs(), unpluggedAtNs) << "nothing waited for after the vanish";
+}
+
 TEST(Sweep, NoPortGivesStatusTwo) {
     sim::BoardConfig elsewhere;
     elsewhere.ports = {3};

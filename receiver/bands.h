@@ -1,0 +1,16 @@
+#pragma once
+
+namespace receiver {
+
+// What the chip tunes in each receive function: FM 64.00 to 108.00 MHz in 10 kHz units, AM 149
+// to 23000 kHz (long, medium and short wave).
+struct BandRange {
+    const char* name;
+    int min;
+    int max;
+    const char* unit;  // of min and max, for people
+};
+inline constexpr BandRange kFmRange{"FM", 6400, 10800, "x 10 kHz"};
+inline constexpr BandRange kAmRange{"AM", 149, 23000, "kHz"};
+
+}  // namespace receiver
