@@ -204,11 +204,12 @@ TEST(Programs, TheRealPortProgramProbesItsPortAndRecordsTheSession) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ok    SDA")));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("FAIL  address")));
     EXPECT_TRUE(lines[5].startsWith(QStringLiteral("ok    timing")));
-    // The address tried while TXD holds the reset, and once more after it: no answer either time.
-    const std::vector<std::string> unanswered{"Start", "Address write: 11", "NACK", "Stop"};
-    std::vector<std::string> twice = unanswered;
-    twice.insert(twice.end(), unanswered.begin(), unanswered.end());
-    EXPECT_EQ(testing_support::sigrokDecode(trace), twice);
+    // The address tried while TXD holds the reset, once more after it, then the chip's other
+    // address (SEN high): no answer any time.
+    const std::vector<std::string> tried{
+        "Start", "Address write: 11", "NACK", "Stop", "Start", "Address write: 11", "NACK", "Stop",
+        "Start", "Address write: 63", "NACK", "Stop"};
+    EXPECT_EQ(testing_support::sigrokDecode(trace), tried);
     QFile vcd(trace);
     ASSERT_TRUE(vcd.open(QIODevice::ReadOnly));
     EXPECT_TRUE(vcd.readAll().contains(" CTS $end"));
