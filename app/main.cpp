@@ -1,25 +1,43 @@
 // The bench on a real serial port. COM1..COM4 are the platform's first four serial devices
-// unless --port moves one of them, e.g. --port COM2=/dev/ttyUSB0 for a USB adapter.
+// unless --port moves one of them, e.g. --port COM2=/dev/ttyUSB0 for a USB adapter, which is then
+// remembered for later starts.
 #include <chrono>
+#include <cstdio>
 
+#include "app/list_ports.h"
 #include "app/options.h"
+#include "app/port_settings.h"
 #include "app/program.h"
 #include "line/serial_line.h"
 
+namespace {
+const QString kByIdDir = QStringLiteral("/dev/serial/by-id");
+}
+
 int main(int argc, char* argv[]) {
     const app::CommandLine commandLine =
-        app::parseCommandLine(app::Program::RealPort, app::argumentsOf(argc, argv));
+        app::parseCommandLine({app::Program::RealPort, {}}, app::argumentsOf(argc, argv));
     if (commandLine.exitStatus) return app::stopWith(commandLine);
 
-    const line::SerialLine::PortMap& ports = commandLine.options.ports;
-    line::SerialLine serial(ports);
-    app::Backend backend{
+    app::PortSettings settings;
+    const app::PortMapping ports =
+        app::resolvePorts(commandLine.options.portAssignments, settings, kByIdDir);
+    std::vector<std::string> notes = ports.notes;
+    QString error;
+    if (!settings.sync(error)) notes.push_back(error.toStdString());
+    notes.push_back(app::describePorts(ports));
+
+    line::SerialLine serial(ports.map);
+    const app::Backend backend{
         serial,
         [] {
             return std::chrono::duration_cast<std::chrono::nanoseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
                 .count();
         },
-        [&ports](int port) { return ports[static_cast<std::size_t>(port - 1)].toStdString(); }};
+        [&ports](int port) { return ports.map[static_cast<std::size_t>(port - 1)].toStdString(); },
+        [&ports] { return app::portListing(app::systemSerialPorts(kByIdDir), ports.map); },
+        "net.si4735bench.I2cBench",
+        notes};
     return app::runProgram(argc, argv, "i2c-bench", commandLine.options, backend);
 }

@@ -2,10 +2,15 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <array>
 #include <cstdio>
+#include <memory>
 
+#include "app/modes.h"
 #include "line/port_text.h"
+
+#ifndef BENCH_VERSION
+#define BENCH_VERSION "0"
+#endif
 
 namespace app {
 namespace {
@@ -14,16 +19,15 @@ CommandLine stop(int status, const QString& text) {
     return {status, text.toStdString(), {}};
 }
 
-struct FaultName {
-    const char* name;
-    BoardFault fault;
-};
-constexpr std::array kFaultNames{
-    FaultName{"no-chip", BoardFault::NoChip},
-    FaultName{"cts-not-wired", BoardFault::CtsNotWired},
-    FaultName{"cts-stuck-on", BoardFault::CtsStuckOn},
-    FaultName{"reset-held", BoardFault::ResetHeld},
-};
+QString latin(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+QString joined(const std::vector<std::string>& names) {
+    QStringList list;
+    for (const std::string& n : names) list << QString::fromStdString(n);
+    return list.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -33,11 +37,12 @@ QStringList argumentsOf(int argc, char** argv) {
     return arguments;
 }
 
-CommandLine parseCommandLine(Program program, const QStringList& arguments) {
-    const bool real = program == Program::RealPort;
+CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& arguments) {
+    const bool real = program.kind == Program::RealPort;
     const QString name = QFileInfo(arguments.value(0)).fileName();
     const auto bad = [&name](const QString& text) {
-        return stop(2, name + QStringLiteral(": ") + text);
+        return stop(2, name + QStringLiteral(": ") + text + QStringLiteral("\nTry '") + name +
+                           QStringLiteral(" --help' for more information."));
     };
 
     QCommandLineParser parser;
@@ -51,24 +56,26 @@ CommandLine parseCommandLine(Program program, const QStringList& arguments) {
                                  QStringLiteral("[COMn]"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
-    const QCommandLineOption probe(
-        QStringLiteral("probe"),
-        QStringLiteral("No window: check the board step by step (port, CTS read-back, reset, "
-                       "address, chip identity, line timing) and say what is wrong. Probes COM2, "
-                       "else COM1, or the port named after it. Exit status 0 all passed, 1 a "
-                       "check failed, 2 no port."));
-    const QCommandLineOption sweep(
-        QStringLiteral("sweep"),
-        QStringLiteral("No window: start the receiver in BAND (FM or AM) and measure every channel "
-                       "from FROM to TO, STEP apart (FM in 10 kHz units, AM in kHz): signal, SNR, "
-                       "antenna capacitor and, in AM, capacitance and coil inductance. E.g. "
-                       "AM:531-1602:9 or FM:8750-10800:10. Exit status 0 all channels tuned, 1 "
-                       "one did not (or Ctrl+C), 2 bad arguments or no port."),
-        QStringLiteral("BAND:FROM-TO:STEP"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the program's version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+
+    // One option per mode, from the table.
+    std::vector<std::pair<const ModeRow*, std::unique_ptr<QCommandLineOption>>> modes;
+    for (const ModeRow& row : modeTable()) {
+        if (!row.option) continue;
+        auto o = row.valueName
+                     ? std::make_unique<QCommandLineOption>(latin(row.option), latin(row.help),
+                                                            latin(row.valueName))
+                     : std::make_unique<QCommandLineOption>(latin(row.option), latin(row.help));
+        parser.addOption(*o);
+        modes.emplace_back(&row, std::move(o));
+    }
     const QCommandLineOption csv(
         QStringLiteral("csv"),
-        QStringLiteral("With --sweep: write the table to <file> instead of "
-                       "standard output."),
+        QStringLiteral("With --sweep: write the table to <file> instead of standard output. An "
+                       "earlier file of that name is replaced only once a channel is measured."),
         QStringLiteral("file"));
     const QCommandLineOption png(
         QStringLiteral("png"),
@@ -80,22 +87,23 @@ CommandLine parseCommandLine(Program program, const QStringList& arguments) {
                                                 "session to <file> (value change dump; PulseView "
                                                 "and sigrok-cli decode it)."),
                                  QStringLiteral("file"));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Use <device> for COMn (n = 1..4), e.g. "
-                                                 "COM2=/dev/ttyUSB0. May be given for each port."),
-                                  QStringLiteral("COMn=device"));
-    QString faults;
-    for (const FaultName& f : kFaultNames) {
-        faults +=
-            (faults.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromLatin1(f.name);
-    }
-    const QCommandLineOption fault(
-        QStringLiteral("board-fault"),
-        QStringLiteral("Build the board with a fault: ") + faults + QStringLiteral("."),
-        QStringLiteral("fault"));
-    for (const QCommandLineOption* o : {&help, &probe, &sweep, &csv, &png, &vcd}) {
-        parser.addOption(*o);
-    }
+    const QCommandLineOption log(
+        QStringLiteral("log"),
+        QStringLiteral("Write each I2C frame of the session as one line to <file> (- for "
+                       "standard error): time, write or read, each byte with the ACK (A) or NAK "
+                       "(N) that followed it."),
+        QStringLiteral("file"));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Use <device> for COMn (n = 1..4), e.g. COM2=/dev/ttyUSB0, and remember "
+                       "it for later starts (its stable /dev/serial/by-id name where there is "
+                       "one); COMn=default forgets it. May be given for each port."),
+        QStringLiteral("COMn=device"));
+    const QCommandLineOption fault(QStringLiteral("board-fault"),
+                                   QStringLiteral("Build the board with a fault: ") +
+                                       joined(program.boardFaults) + QStringLiteral("."),
+                                   QStringLiteral("fault"));
+    for (const QCommandLineOption* o : {&csv, &png, &vcd, &log}) parser.addOption(*o);
     parser.addOption(real ? port : fault);
 
     if (!parser.parse(arguments)) return bad(parser.errorText());
@@ -104,47 +112,75 @@ CommandLine parseCommandLine(Program program, const QStringList& arguments) {
         text.replace(QStringLiteral("<executable_name>"), name);
         return stop(0, text);
     }
+    if (parser.isSet(version)) return stop(0, name + QStringLiteral(" " BENCH_VERSION));
+
+    // A value option given an empty value would silently mean "not given".
+    for (const QString& o : parser.optionNames()) {
+        if (o == QStringLiteral("probe") || o == QStringLiteral("list-ports")) continue;
+        for (const QString& value : parser.values(o)) {
+            if (value.isEmpty())
+                return bad(QStringLiteral("--") + o + QStringLiteral(" needs a value"));
+        }
+    }
 
     CommandLine result;
     Options& o = result.options;
-    QStringList positional = parser.positionalArguments();
-    if (parser.isSet(probe)) {
-        o.mode = Mode::Probe;
-        if (!positional.isEmpty()) {
-            const auto n = line::portNumber(positional.takeFirst().toStdString());
-            if (!n) return bad(QStringLiteral("--probe takes a port COM1 to COM4"));
-            o.probePort = *n;
+    const ModeRow* chosen = &modeRow(Mode::Window);
+    for (const auto& [row, option] : modes) {
+        if (!parser.isSet(*option)) continue;
+        if (chosen->option) {
+            return bad(QStringLiteral("--") + latin(chosen->option) + QStringLiteral(" and --") +
+                       latin(row->option) + QStringLiteral(": one at a time"));
         }
+        chosen = row;
+        const std::string error = row->parse(parser.value(*option), o);
+        if (!error.empty()) return bad(QString::fromStdString(error));
+    }
+    o.mode = chosen->mode;
+    // Options that belong to modes other than the chosen one.
+    for (const ModeRow& row : modeTable()) {
+        for (const char* companion : row.companions) {
+            if (row.mode == o.mode || !parser.isSet(latin(companion))) continue;
+            bool ownedByChosen = false;
+            for (const char* own : chosen->companions)
+                ownedByChosen |= latin(own) == latin(companion);
+            if (ownedByChosen) continue;
+            return bad(QStringLiteral("--") + latin(companion) + QStringLiteral(" goes with --") +
+                       latin(row.option));
+        }
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (chosen->takesPortArgument && !positional.isEmpty()) {
+        const auto n = line::portNumber(positional.takeFirst().toStdString());
+        if (!n)
+            return bad(QStringLiteral("--") + latin(chosen->option) +
+                       QStringLiteral(" takes a port COM1 to COM4"));
+        o.probePort = *n;
     }
     if (!positional.isEmpty()) {
         return bad(QStringLiteral("unexpected argument '") + positional.constFirst() +
                    QStringLiteral("'"));
     }
-    if (parser.isSet(sweep)) {
-        if (o.mode == Mode::Probe) return bad(QStringLiteral("--probe and --sweep: one at a time"));
-        const ParsedSweep parsed = parseSweepPlan(parser.value(sweep).toStdString());
-        if (!parsed.plan) return bad(QString::fromStdString(parsed.error));
-        o.mode = Mode::Sweep;
-        o.sweep = *parsed.plan;
-        o.csvPath = parser.value(csv);
-        o.pngPath = parser.value(png);
-    } else if (parser.isSet(csv) || parser.isSet(png)) {
-        return bad(QStringLiteral("--csv and --png go with --sweep"));
-    }
+    o.csvPath = parser.value(csv);
+    o.pngPath = parser.value(png);
     o.vcdPath = parser.value(vcd);
-    if (real && !line::SerialLine::remapPorts(o.ports, parser.values(port))) {
-        return bad(QStringLiteral("--port takes COMn=device with n from 1 to 4"));
-    }
-    if (!real && parser.isSet(fault)) {
-        const QString wanted = parser.value(fault);
-        bool known = false;
-        for (const FaultName& f : kFaultNames) {
-            if (wanted == QString::fromLatin1(f.name)) {
-                o.fault = f.fault;
-                known = true;
+    o.logPath = parser.value(log);
+    if (real) {
+        o.portAssignments = parser.values(port);
+        for (const QString& a : o.portAssignments) {
+            const qsizetype eq = a.indexOf(u'=');
+            if (eq != 4 || eq + 1 >= a.size() || !line::portNumber(a.left(eq).toStdString())) {
+                return bad(QStringLiteral("--port takes COMn=device with n from 1 to 4"));
             }
         }
-        if (!known) return bad(QStringLiteral("--board-fault takes one of: ") + faults);
+    } else if (parser.isSet(fault)) {
+        o.boardFault = parser.value(fault);
+        bool known = false;
+        for (const std::string& f : program.boardFaults) known |= o.boardFault.toStdString() == f;
+        if (!known)
+            return bad(QStringLiteral("--board-fault takes one of: ") +
+                       joined(program.boardFaults));
     }
     return result;
 }

@@ -4,34 +4,40 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/sweep.h"
-#include "line/serial_line.h"
 
 namespace app {
 
 // The two programs: the bench on a real serial port, and on the simulated board.
 enum class Program { RealPort, Simulated };
 
-// What the program is to do: show the window, or run a mode beside it that needs no display.
-enum class Mode { Window, Probe, Sweep };
+// What a program is: which of the two, and, for the simulated one, the faults its board can be
+// built with (the board's own table names them).
+struct ProgramInfo {
+    Program kind = Program::RealPort;
+    std::vector<std::string> boardFaults;
+};
 
-// Faults the simulated board can be built with, as a real bench meets them.
-enum class BoardFault { None, NoChip, CtsNotWired, CtsStuckOn, ResetHeld };
+// What the program is to do: show the window, or run a mode beside it (see the mode table).
+enum class Mode { Window, Probe, Sweep, ListPorts };
 
 struct Options {
     Mode mode = Mode::Window;
     std::optional<int> probePort;  // --probe COMn
     QString vcdPath;               // --vcd: trace of the lines
+    QString logPath;               // --log: one line per frame; "-" is standard error
     SweepPlan sweep;               // --sweep
     QString csvPath;               // --csv: the sweep's table; empty: standard output
     QString pngPath;               // --png: the sweep's picture
-    line::SerialLine::PortMap ports = line::SerialLine::defaultPortMap();  // real port only
-    BoardFault fault = BoardFault::None;                                   // simulated only
+    QStringList portAssignments;   // --port texts, "COM2=/dev/ttyUSB0" or "COM2=default"
+    QString boardFault;            // --board-fault (simulated only)
 };
 
 // What the command line asks for: go on with `options`, or stop at once with `exitStatus` after
-// `text` is printed (help on standard output with 0, a bad argument on standard error with 2).
+// `text` is printed (help and version on standard output with 0, a bad argument on standard
+// error with 2, followed by where to find help).
 struct CommandLine {
     std::optional<int> exitStatus;
     std::string text;
@@ -40,7 +46,7 @@ struct CommandLine {
 
 // Reads the arguments (program name first). Needs no application object, so that help and
 // argument errors work without a display.
-CommandLine parseCommandLine(Program program, const QStringList& arguments);
+CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& arguments);
 
 QStringList argumentsOf(int argc, char** argv);
 

@@ -1,6 +1,7 @@
 #include "app/run_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,26 +37,9 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Where the platform is left to Qt to choose, a Unix desktop needs one of these.
-bool displayNamed() {
-#if defined(__unix__) && !defined(__APPLE__)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
-}
-
-// Starts the toolkit for the window, or says in one line that there is no display for it.
+// Starts the toolkit for the window, or says in one line that the display cannot be reached.
 std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv,
                                                  const std::string& program) {
-    if (!displayNamed()) {
-        std::fprintf(
-            stderr, "%s\n",
-            noDisplayLine(program, "no display (DISPLAY and WAYLAND_DISPLAY are not set)").c_str());
-        return nullptr;
-    }
     programName = program;
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     auto app = std::make_unique<QApplication>(argc, argv);
@@ -65,15 +49,45 @@ std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv,
 
 }  // namespace
 
-int runWindow(int& argc, char** argv, const std::string& program, line::LineInterface& line) {
+bool displayNamed() {
+#if defined(__unix__) && !defined(__APPLE__)
+    // Where the platform is left to Qt to choose, a Unix desktop needs one of these.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+std::string noDisplayNamedLine(const std::string& program) {
+    return noDisplayLine(program, "no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+}
+
+int runWindow(int& argc, char** argv, const std::string& program, line::LineInterface& line,
+              const std::string& desktopId) {
     const auto toolkit = startWindowToolkit(argc, argv, program);
     if (!toolkit) return 1;
     QApplication::setApplicationName(QStringLiteral("I2C"));
+    // The window's class (X11 WM_CLASS from the program's name, the Wayland app id from the
+    // desktop entry) ties it to its menu entry and the icon.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/bench-icon.png")));
     window::MainWindow w(line);
     Termination::closeWindowOnSignal(w);
     w.load();
+    // A signal that came while a start-up message box was open: the box is gone now, and so is
+    // the program, with the port let go as a close does.
+    if (Termination::requested()) {
+        w.close();
+        return 0;
+    }
     w.show();
     return QApplication::exec();
+}
+
+int runWindowMode(ModeContext& c) {
+    return runWindow(c.argc, c.argv, c.program, c.line, c.backend.desktopId);
 }
 
 }  // namespace app

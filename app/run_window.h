@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/modes.h"
 #include "line/line_interface.h"
 
 namespace app {
@@ -10,6 +11,16 @@ namespace app {
 // status: 0, or 1 when there is no display to show it on: then one line on standard error says
 // what is missing and what to do, also for a display that is named but cannot be reached (which
 // Qt would otherwise answer with an abort).
-int runWindow(int& argc, char** argv, const std::string& program, line::LineInterface& line);
+// `desktopId` names the menu entry (and so the icon) the window belongs to.
+int runWindow(int& argc, char** argv, const std::string& program, line::LineInterface& line,
+              const std::string& desktopId);
+
+// Whether a display is named for a window to show on.
+bool displayNamed();
+// The line that says there is none, and what to do.
+std::string noDisplayNamedLine(const std::string& program);
+
+// The window as a mode of the mode table.
+int runWindowMode(ModeContext& context);
 
 }  // namespace app

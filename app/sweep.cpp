@@ -1,16 +1,18 @@
 #include "app/sweep.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "line/port_text.h"
 #include "receiver/band_startup.h"
 #include "receiver/bands.h"
+#include "receiver/coil_formulas.h"
 #include "receiver/commands.h"
 #include "receiver/receiver.h"
-#include "window/coil_formulas.h"
 
 namespace app {
 namespace {
@@ -148,8 +150,8 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
         if (row.result == SweepRow::Result::Ok) {
             row.readings = rx.readings();
             if (!fm) {
-                row.capacitancePf = window::antennaCapacitancePf(row.readings.AntCap);
-                row.inductanceUh = window::coilInductanceUh(row.readings.Freq, row.capacitancePf);
+                row.capacitancePf = receiver::antennaCapacitancePf(row.readings.AntCap);
+                row.inductanceUh = receiver::coilInductanceUh(row.readings.Freq, row.capacitancePf);
             }
         } else {
             failed = true;
@@ -198,17 +200,31 @@ std::string csvLine(SweepBand band, const SweepRow& row) {
     return line;
 }
 
-std::string progressLine(int done, int total, double elapsedSeconds) {
+std::string progressLine(int done, int total, double elapsedSeconds, int columns) {
     constexpr int kWidth = 30;
-    const int filled = total > 0 ? done * kWidth / total : kWidth;
     const double left = done > 0 ? elapsedSeconds / done * (total - done) : 0;
     const int seconds = static_cast<int>(std::lround(left));
-    char text[128];
-    std::snprintf(text, sizeof text, "%5d/%d channels [%s%s] %d:%02d left", done, total,
-                  std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                  std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), seconds / 60,
-                  seconds % 60);
-    return text;
+    char count[48];
+    std::snprintf(count, sizeof count, "%5d/%d channels", done, total);
+    char time[48];
+    std::snprintf(time, sizeof time, "%d:%02d left", seconds / 60, seconds % 60);
+    const int fixed = static_cast<int>(std::strlen(count) + std::strlen(time)) + 4;  // " [] "
+    int width = kWidth;
+    if (columns > 0) width = std::min(kWidth, columns - 1 - fixed);
+    if (width < 3) {
+        std::string bare = std::string(count) + " " + time;
+        if (columns > 0 && static_cast<int>(bare.size()) > columns - 1)
+            bare.resize(static_cast<std::size_t>(std::max(0, columns - 1)));
+        return bare;
+    }
+    const int filled = total > 0 ? done * width / total : width;
+    std::string line = count;
+    line += " [";
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(width - filled), ' ');
+    line += "] ";
+    line += time;
+    return line;
 }
 
 }  // namespace app

@@ -71,7 +71,9 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
 std::string csvHeader(SweepBand band);
 std::string csvLine(SweepBand band, const SweepRow& row);
 
-// The progress line for a terminal: channels done, a bar, and the time left.
-std::string progressLine(int done, int total, double elapsedSeconds);
+// The progress line for a terminal: channels done, a bar, and the time left. With `columns`, the
+// terminal's width, the line fits into one less than that (a line that filled the last column
+// would wrap on some terminals): the bar shrinks, and goes where even that is too wide.
+std::string progressLine(int done, int total, double elapsedSeconds, int columns = 0);
 
 }  // namespace app

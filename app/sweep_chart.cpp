@@ -1,5 +1,6 @@
 #include "app/sweep_chart.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
@@ -45,7 +46,7 @@ QValueAxis* frequencyAxis(const QString& title, double from, double to) {
 
 }  // namespace
 
-bool saveSweepChart(const SweepPlan& plan, const std::vector<SweepRow>& rows, const QString& path) {
+QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows) {
     const bool fm = plan.band == SweepBand::Fm;
     // FM channels are 10 kHz units: shown in MHz.
     const auto x = [fm](int channel) {
@@ -113,7 +114,11 @@ bool saveSweepChart(const SweepPlan& plan, const std::vector<SweepRow>& rows, co
     QChartView view(chart);  // takes the chart
     view.setRenderHint(QPainter::Antialiasing);
     view.resize(kWidthPx, kHeightPx);
-    return view.grab().save(path, "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!view.grab().save(&buffer, "PNG")) return {};
+    return png;
 }
 
 }  // namespace app

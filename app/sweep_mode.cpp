@@ -1,85 +1,78 @@
 #include "app/sweep_mode.h"
 
 #include <QApplication>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
 
+#include "app/result_file.h"
 #include "app/sweep_chart.h"
-#include "app/termination.h"
-
-#if defined(__unix__)
-#include <unistd.h>
-#endif
+#include "app/terminal.h"
 
 namespace app {
-namespace {
 
-bool stderrIsTerminal() {
-#if defined(__unix__)
-    return ::isatty(STDERR_FILENO) != 0;
-#else
-    return false;
-#endif
-}
-
-}  // namespace
-
-int runSweepMode(int& argc, char** argv, const std::string& program, const Options& options,
-                 line::LineInterface& line, const Backend& backend) {
+int runSweepMode(ModeContext& c) {
+    const Options& options = c.options;
     const SweepBand band = options.sweep.band;
+    const std::string& program = c.program;
     // The picture needs the widget toolkit, not a display: it is drawn off screen.
     std::unique_ptr<QCoreApplication> app;
     if (options.pngPath.isEmpty()) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<QCoreApplication>(c.argc, c.argv);
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<QApplication>(c.argc, c.argv);
     }
-    Termination::install();
 
     // Where the results go is settled before anything is sent.
-    const auto cannotWrite = [&program](const char* what, const QString& path) {
-        std::fprintf(stderr, "%s: cannot write the %s to %s\n", program.c_str(), what,
-                     qPrintable(path));
+    const auto cannotWrite = [&program](const char* what, const ResultFile& file) {
+        std::fprintf(stderr, "%s: cannot write the %s to %s: %s\n", program.c_str(), what,
+                     qPrintable(file.name()), qPrintable(file.error()));
         return 1;
     };
-    std::ofstream file;
-    std::ostream* table = &std::cout;
-    if (!options.csvPath.isEmpty()) {
-        file.open(options.csvPath.toStdString());
-        if (!file) return cannotWrite("table", options.csvPath);
-        table = &file;
+    ResultFile table;
+    if (options.csvPath.isEmpty() ? !table.openStandardOutput() : !table.open(options.csvPath)) {
+        return cannotWrite("table", table);
     }
-    if (!options.pngPath.isEmpty() && !QFile(options.pngPath).open(QIODevice::WriteOnly)) {
-        return cannotWrite("picture", options.pngPath);
+    ResultFile picture;
+    if (!options.pngPath.isEmpty() && !picture.open(options.pngPath)) {
+        return cannotWrite("picture", picture);
     }
 
-    *table << csvHeader(band) << '\n' << std::flush;
+    // A table that cannot be written (a full disk, a reader that went away) stops the sweep at
+    // the next channel, as Ctrl+C does.
+    bool tableFailed = !table.write(csvHeader(band) + '\n');
     const bool progress = stderrIsTerminal();
-    // Channels per second count from the first channel on, after the band's start-up.
-    std::int64_t startNs = backend.nowNs();
-    const auto seconds = [&] { return static_cast<double>(backend.nowNs() - startNs) / 1e9; };
+    // Rows and the progress line share one screen when both go to the terminal.
+    const bool sharedScreen = progress && options.csvPath.isEmpty() && stdoutIsTerminal();
+    std::int64_t startNs = c.backend.nowNs();
+    const auto seconds = [&] { return static_cast<double>(c.backend.nowNs() - startNs) / 1e9; };
     SweepSetup setup;
-    setup.nowNs = backend.nowNs;
-    setup.onBandStarted = [&] { startNs = backend.nowNs(); };
-    setup.stopRequested = &Termination::requested;
+    setup.nowNs = c.backend.nowNs;
+    // Channels per second count from the first channel on, after the band's start-up.
+    setup.onBandStarted = [&] { startNs = c.backend.nowNs(); };
+    setup.stopRequested = [&] { return c.stopRequested() || tableFailed; };
     setup.onRow = [&](const SweepRow& row, int done, int total) {
-        *table << csvLine(band, row) << '\n'
-               << std::flush;  // complete up to here, whatever follows
-        if (progress) std::fprintf(stderr, "\r%s", progressLine(done, total, seconds()).c_str());
+        if (sharedScreen) std::fputs("\r\033[K", stderr);
+        if (!tableFailed) {
+            // Complete up to here, whatever follows; from the first row on it is worth keeping.
+            tableFailed = !table.write(csvLine(band, row) + '\n') || !table.keep();
+        }
+        if (progress) {
+            std::fprintf(stderr, "\r%s",
+                         progressLine(done, total, seconds(), terminalColumns()).c_str());
+            std::fflush(stderr);
+        }
     };
-    const SweepResult result = runSweep(line, options.sweep, setup);
+    const SweepResult result = runSweep(c.line, options.sweep, setup);
     if (progress && !result.rows.empty()) std::fputc('\n', stderr);
-    if (!result.message.empty())
+    if (!table.close()) tableFailed = true;
+    if (tableFailed) {
+        cannotWrite("table", table);
+    } else if (!result.message.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), result.message.c_str());
-    if (result.status == 2) {
-        if (!options.pngPath.isEmpty()) QFile::remove(options.pngPath);  // nothing to draw
-        return 2;
     }
+    if (result.status == 2) return 2;
 
     int failed = 0;
     for (const SweepRow& row : result.rows) failed += row.result != SweepRow::Result::Ok ? 1 : 0;
@@ -88,11 +81,13 @@ int runSweepMode(int& argc, char** argv, const std::string& program, const Optio
                  "completed tune\n",
                  program.c_str(), result.rows.size(), seconds(),
                  static_cast<double>(result.rows.size()) / std::max(seconds(), 1e-9), failed);
-    if (!options.pngPath.isEmpty() &&
-        !saveSweepChart(options.sweep, result.rows, options.pngPath)) {
-        return cannotWrite("picture", options.pngPath);
+    if (picture.isOpen() && !result.rows.empty()) {
+        const QByteArray png = sweepChartPng(options.sweep, result.rows);
+        if (png.isEmpty() || !picture.write(png) || !picture.keep() || !picture.close()) {
+            return cannotWrite("picture", picture);
+        }
     }
-    return result.status;
+    return tableFailed ? 1 : result.status;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/termination.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -47,6 +48,9 @@ void Termination::install() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;  // a wait or line call in progress goes on to its end
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    // A reader that went away (a sweep piped into head) is a failed write to see and stop for,
+    // not a death in the middle of a frame with the port's lock left behind.
+    std::signal(SIGPIPE, SIG_IGN);
 #else
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -65,6 +69,11 @@ void Termination::closeWindowOnSignal(QWidget& window) {
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char bytes[16];
         [[maybe_unused]] const auto n = ::read(wakePipe[0], bytes, sizeof bytes);
+        // A message box waiting for its OK (a port that did not open) goes first, so that the
+        // handler it holds up can end.
+        while (QWidget* box = QApplication::activeModalWidget()) {
+            if (!box->close()) break;
+        }
         window.close();
     });
 #endif

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "receiver/commands.h"
-#include "window/coil_formulas.h"
+#include "receiver/coil_formulas.h"
 #include "window/number_text.h"
 
 namespace window {
@@ -96,9 +96,9 @@ void AmPanel::showReadout() {
     const receiver::ReceiverReadings& r = rx_.readings();
     c_.text[4]->setText(Show_Plain(r.Freq));
     showSignal();
-    const double capPf = antennaCapacitancePf(r.AntCap);
+    const double capPf = receiver::antennaCapacitancePf(r.AntCap);
     c_.text[5]->setText(Show_Number(capPf) + QStringLiteral(" pF"));
-    c_.text[6]->setText(Show_Number(coilInductanceUh(r.Freq, capPf)) + QStringLiteral(" µH"));
+    c_.text[6]->setText(Show_Number(receiver::coilInductanceUh(r.Freq, capPf)) + QStringLiteral(" µH"));
 }
 
 }  // namespace window

@@ -12,7 +12,6 @@
 namespace {
 
 TEST(SweepChart, DrawsSignalSnrAndTheCoilIntoAPng) {
-    QTemporaryDir dir;
     for (const char* text : {"AM:531-1602:9", "FM:8750-10800:10"}) {
         sim::BoardConfig config;
         config.timing.neverComplete = {1000, 9000};  // gaps in the lines
@@ -21,9 +20,8 @@ TEST(SweepChart, DrawsSignalSnrAndTheCoilIntoAPng) {
         app::SweepSetup setup;
         setup.nowNs = [&board] { return board.clock().nowNs(); };
         const app::SweepResult r = app::runSweep(board, plan, setup);
-        const QString path = dir.filePath(QString::fromLatin1(text).replace(u':', u'_') + ".png");
-        ASSERT_TRUE(app::saveSweepChart(plan, r.rows, path)) << text;
-        QImage image(path);
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(app::sweepChartPng(plan, r.rows), "PNG")) << text;
         ASSERT_FALSE(image.isNull()) << text;
         EXPECT_EQ(image.size(), QSize(1200, 700)) << text;
         // Lines in several colours on a plain background, not an empty picture.
@@ -33,7 +31,6 @@ TEST(SweepChart, DrawsSignalSnrAndTheCoilIntoAPng) {
         }
         EXPECT_GT(colours.size(), 50u) << text;
     }
-    EXPECT_FALSE(app::saveSweepChart({}, {}, dir.filePath(QStringLiteral("no/such/dir.png"))));
 }
 
 }  // namespace

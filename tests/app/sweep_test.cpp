@@ -237,6 +237,15 @@ TEST(Sweep, ProgressShowsChannelsABarAndTheTimeLeft) {
               "   42/120 channels [##########                    ] 0:39 left");
     EXPECT_EQ(app::progressLine(120, 120, 30.0),
               "  120/120 channels [##############################] 0:00 left");
+    // On a narrow terminal the bar shrinks, and goes where there is no room for it; the line
+    // always stays short of the last column.
+    EXPECT_EQ(app::progressLine(42, 120, 21.0, 50),
+              "   42/120 channels [######            ] 0:39 left");
+    for (int columns : {80, 50, 40, 33, 31, 20, 5, 1}) {
+        EXPECT_LT(static_cast<int>(app::progressLine(42, 120, 21.0, columns).size()), columns)
+            << columns;
+    }
+    EXPECT_EQ(app::progressLine(42, 120, 21.0, 33), "   42/120 channels 0:39 left");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "receiver/commands.h"
 #include "sim_rig.h"
-#include "window/coil_formulas.h"
+#include "receiver/coil_formulas.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST(ChipModel, AntennaCapacitorResonatesTheSelectedCoil) {
         rig.rx.AM_Tune_Status();
         const auto& r = rig.rx.readings();
         const double inductance =
-            window::coilInductanceUh(r.Freq, window::antennaCapacitancePf(r.AntCap));
+            receiver::coilInductanceUh(r.Freq, receiver::antennaCapacitancePf(r.AntCap));
         EXPECT_NEAR(inductance / c.coilUh, 1.0, 0.01) << c.freqKhz << " kHz, " << c.coilUh;
     }
 }

@@ -1,4 +1,4 @@
-#include "window/coil_formulas.h"
+#include "receiver/coil_formulas.h"
 #include "window_fixture.h"
 
 namespace {
@@ -44,8 +44,8 @@ TEST_F(AmPanelTest, ReadoutEdgeValues) {
         EXPECT_EQ(text("Text6"), QString::fromUtf8(c.coil));
     }
     // The inductance is floored to 0.01 uH, never rounded up.
-    EXPECT_DOUBLE_EQ(window::coilInductanceUh(1000, 40.82), 620.57);
-    EXPECT_DOUBLE_EQ(window::coilInductanceUh(0, 40.82), 0);
+    EXPECT_DOUBLE_EQ(receiver::coilInductanceUh(1000, 40.82), 620.57);
+    EXPECT_DOUBLE_EQ(receiver::coilInductanceUh(0, 40.82), 0);
 }
 
 TEST_F(AmPanelTest, StepsShowTheSignedNumberAndTuneWithoutWaiting) {

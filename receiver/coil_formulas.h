@@ -1,6 +1,6 @@
 #pragma once
 
-namespace window {
+namespace receiver {
 
 // The AM readout's arithmetic, plain numbers only.
 
@@ -13,4 +13,4 @@ double antennaCapacitancePf(int antCap);
 // floored to 0.01 uH; 0 when the frequency is not above 0.
 double coilInductanceUh(int freqKhz, double capPf);
 
-}  // namespace window
+}  // namespace receiver

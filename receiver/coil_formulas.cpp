@@ -1,8 +1,8 @@
-#include "window/coil_formulas.h"
+#include "receiver/coil_formulas.h"
 
 #include <cmath>
 
-namespace window {
+namespace receiver {
 namespace {
 
 constexpr double kCapPfPerCount = 0.095;
@@ -23,4 +23,4 @@ double coilInductanceUh(int freqKhz, double capPf) {
     return std::floor(l * 100) / 100;
 }
 
-}  // namespace window
+}  // namespace receiver

@@ -1,0 +1,84 @@
+#include "app/modes.h"
+
+#include "app/list_ports.h"
+#include "app/probe_mode.h"
+#include "app/run_window.h"
+#include "app/sweep_mode.h"
+
+namespace app {
+namespace {
+
+std::string noValue(const QString&, Options&) {
+    return {};
+}
+
+std::string sweepPlan(const QString& value, Options& options) {
+    const ParsedSweep parsed = parseSweepPlan(value.toStdString());
+    if (parsed.plan) options.sweep = *parsed.plan;
+    return parsed.error;
+}
+
+}  // namespace
+
+const std::vector<ModeRow>& modeTable() {
+    static const std::vector<ModeRow> table{
+        {.mode = Mode::Window,
+         .option = nullptr,
+         .valueName = nullptr,
+         .help = "",
+         .needsDisplay = true,
+         .saysOpenFailures = false,
+         .takesPortArgument = false,
+         .companions = {},
+         .parse = noValue,
+         .run = runWindowMode},
+        {.mode = Mode::Probe,
+         .option = "probe",
+         .valueName = nullptr,
+         .help = "No window: check the board step by step (port, CTS read-back, reset, address, "
+                 "chip identity, line timing) and say what is wrong. Probes COM2, else COM1, or "
+                 "the port named after it. Exit status 0 all passed, 1 a check failed, 2 no port.",
+         .needsDisplay = false,
+         .saysOpenFailures = true,
+         .takesPortArgument = true,
+         .companions = {},
+         .parse = noValue,
+         .run = runProbeMode},
+        {.mode = Mode::Sweep,
+         .option = "sweep",
+         .valueName = "BAND:FROM-TO:STEP",
+         .help = "No window: start the receiver in BAND (FM or AM) and measure every channel "
+                 "from FROM to TO, STEP apart (FM in 10 kHz units, AM in kHz): signal, SNR, "
+                 "antenna capacitor and, in AM, capacitance and coil inductance. E.g. "
+                 "AM:531-1602:9 or FM:8750-10800:10. Exit status 0 all channels tuned, 1 one "
+                 "did not (or Ctrl+C), 2 bad arguments or no port.",
+         .needsDisplay = false,
+         .saysOpenFailures = false,
+         .takesPortArgument = false,
+         .companions = {"csv", "png"},
+         .parse = sweepPlan,
+         .run = runSweepMode},
+        {.mode = Mode::ListPorts,
+         .option = "list-ports",
+         .valueName = nullptr,
+         .help = "No window: list the serial ports of this system with what is known of them "
+                 "(device, stable /dev/serial/by-id name, description, maker, serial number, USB "
+                 "vendor:product) and the COMn each is mapped to now.",
+         .needsDisplay = false,
+         .saysOpenFailures = false,
+         .takesPortArgument = false,
+         .companions = {},
+         .parse = noValue,
+         .run = runListPortsMode},
+    };
+    return table;
+}
+
+const ModeRow& modeRow(Mode mode) {
+    for (const ModeRow& row : modeTable()) {
+        if (row.mode == mode) return row;
+    }
+    return modeTable().front();
+}
+
+}  // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "line/serial_line.h"
+
+class QSettings;
+
+namespace app {
+
+// The COMn mappings a user gave with --port, remembered per user with Qt's settings (on Linux
+// ~/.config/si4735-bench/ports.conf, or below $XDG_CONFIG_HOME), so that later starts and the
+// menu entries find a USB adapter without being told again.
+class PortSettings {
+  public:
+    PortSettings();                              // the user's own
+    explicit PortSettings(const QString& file);  // a file of its own (tests)
+    ~PortSettings();
+
+    QString remembered(int port) const;  // empty: none
+    void remember(int port, const QString& device);
+    void forget(int port);
+    // False, with the reason, when what was remembered or forgotten could not be stored.
+    bool sync(QString& error);
+
+  private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+// The stable name of a serial device: the link in `byIdDir` (/dev/serial/by-id on Linux, named
+// after the adapter's maker, model and serial number) that leads to it, where there is one; it
+// survives re-plugging, which may hand the adapter another ttyUSBn. Otherwise `device` itself.
+QString stableDeviceName(const QString& device, const QString& byIdDir);
+
+// The ports the real-port program uses and where each mapping comes from.
+struct PortMapping {
+    line::SerialLine::PortMap map = line::SerialLine::defaultPortMap();
+    std::array<QString, 4> origin{};  // "", "remembered", "given"
+    std::vector<std::string> notes;   // what was remembered or forgotten now, for standard error
+};
+
+// The default devices, over them the remembered mappings, over those the --port assignments
+// ("COM2=/dev/ttyUSB0", or "COM2=default"), which are remembered (by their stable name) or
+// forgotten for later starts. The assignments must be well formed (the command line checks).
+PortMapping resolvePorts(const QStringList& assignments, PortSettings& settings,
+                         const QString& byIdDir);
+
+// One line naming the mapping in use: "ports: COM1 /dev/ttyS0, COM2 /dev/serial/by-id/usb-...
+// (remembered), COM3 /dev/ttyS2, COM4 /dev/ttyS3".
+std::string describePorts(const PortMapping& mapping);
+
+}  // namespace app

@@ -1,0 +1,16 @@
+#include "app/probe_mode.h"
+
+#include <QCoreApplication>
+
+#include "app/probe.h"
+
+namespace app {
+
+int runProbeMode(ModeContext& c) {
+    QCoreApplication app(c.argc, c.argv);  // the serial port's event handling needs one
+    const ProbeSetup setup{c.options.probePort, c.backend.deviceOf, c.backend.nowNs,
+                           c.stopRequested};
+    return runProbe(c.line, setup, c.out);
+}
+
+}  // namespace app
