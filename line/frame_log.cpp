@@ -40,8 +40,12 @@ void FrameLog::RTS(int on) {
     inner().RTS(on);
     if (!recorded) return;
     const bool high = on == 0;
-    if (high && !sclHigh_) bitLow_ = dtrOn_;  // SCL rises: the slave samples this bit
-    if (!high && sclHigh_ && inFrame_) {
+    if (high && !sclHigh_) {  // SCL rises: the slave samples this bit
+        bitLow_ = dtrOn_;
+        clocked_ = inFrame_;
+    }
+    // The fall that ends a clock; the one right after a START only begins the first bit.
+    if (!high && sclHigh_ && inFrame_ && clocked_) {
         // SCL falls: the bit clocked is complete. Eight data bits and the acknowledge make a byte.
         bits_.push_back(bitLow_ ? 0 : 1);
         if (bits_.size() == 9) {
@@ -81,6 +85,7 @@ void FrameLog::endFrame() {
         sink_(line);
     }
     inFrame_ = false;
+    clocked_ = false;
     text_.clear();
     bits_.clear();
 }

@@ -1,8 +1,17 @@
 #include "line/serial_line.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
+#include <cerrno>
+#include <cstring>
+
+#if !defined(_WIN32)
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 #include <QSocketNotifier>
 
+#include "line/open_failure.h"
 #include "line/port_names.h"
 #include "line/port_text.h"
 #include "line/precise_wait.h"
@@ -30,6 +39,34 @@ bool SerialLine::remapPorts(PortMap& map, const QStringList& assignments) {
     return true;
 }
 
+std::string SerialLine::describeFailure(const QString& device, const QString& real, int error,
+                                        const QString& systemText) {
+    OpenError kind = OpenError::Other;
+    std::string text = systemText.toStdString();
+    switch (static_cast<QSerialPort::SerialPortError>(error)) {
+        case QSerialPort::DeviceNotFoundError:
+            kind = OpenError::NotFound;
+            break;
+        case QSerialPort::PermissionError:
+            // Qt says this both for a device the user may not open and for one whose lock
+            // another program holds.
+#if !defined(_WIN32)
+            if (::access(real.toLocal8Bit().constData(), R_OK | W_OK) != 0) {
+                kind = OpenError::PermissionDenied;
+                text = std::strerror(EACCES);
+                break;
+            }
+#endif
+            kind = OpenError::Busy;
+            text = "busy";
+            break;
+        default:
+            break;
+    }
+    return openFailureText(device.toStdString(), kind, text,
+                           kind == OpenError::Busy ? deviceHolder(real.toStdString()) : "");
+}
+
 SerialLine::SerialLine(PortMap portMap) : portMap_(std::move(portMap)) {
     tightenTimerSlack();
 }
@@ -40,17 +77,37 @@ SerialLine::~SerialLine() {
 
 std::int16_t SerialLine::OPENCOM(const char* portText) {
     CLOSECOM();
+    openFailure_.clear();
     if (portText == nullptr) return 0;
     const auto number = portNumber(portText);
     if (!number) return 0;
     const QString& device = portMap_[static_cast<std::size_t>(*number - 1)];
-    if (device.isEmpty()) return 0;
+    if (device.isEmpty()) {
+        openFailure_ = "no device is mapped to COM" + std::to_string(*number);
+        return 0;
+    }
 
     // Qt opens without waiting for carrier (non-blocking, CLOCAL) and takes the port exclusively
     // (lock file plus TIOCEXCL on Unix, no sharing on Windows). Write-only: the bench never reads
-    // data from the port, so Qt must not listen for any either.
-    auto port = std::make_unique<QSerialPort>(device);
-    if (!port->open(QIODevice::WriteOnly)) return 0;
+    // data from the port, so Qt must not listen for any either. The device is opened by its real
+    // path, so that two names of one device (a by-id link and ttyUSB0) share one lock file.
+    const QFileInfo info(device);
+    const QString real = info.exists() ? info.canonicalFilePath() : device;
+    auto port = std::make_unique<QSerialPort>(real);
+    if (!port->open(QIODevice::WriteOnly)) {
+        openFailure_ = describeFailure(device, real, port->error(), port->errorString());
+        return 0;
+    }
+#if !defined(_WIN32)
+    // root is not bound by TIOCEXCL, and a lock file is only a convention: a lock on the open
+    // file itself keeps a second program (or a second open in this one) off the device.
+    if (::flock(static_cast<int>(port->handle()), LOCK_EX | LOCK_NB) != 0) {
+        port->close();
+        openFailure_ = openFailureText(device.toStdString(), OpenError::Busy, "busy",
+                                       deviceHolder(real.toStdString()));
+        return 0;
+    }
+#endif
     const bool configured =
         port->setBaudRate(QSerialPort::Baud9600) && port->setDataBits(QSerialPort::Data8) &&
         port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop) &&

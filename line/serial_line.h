@@ -42,6 +42,7 @@ class SerialLine final : public LineInterface {
     void REALTIME() override;
     void NORMALTIME() override;
     bool isOpen() const override;
+    std::string openFailure() const override { return openFailure_; }
 
     // The device the open port is on, empty when none is open.
     QString device() const;
@@ -52,12 +53,15 @@ class SerialLine final : public LineInterface {
     void settle(LineOutcome outcome);
     // The event loop saw the device hang up (USB adapter pulled) while the bench was idle.
     void hungUp();
+    static std::string describeFailure(const QString& device, const QString& real, int error,
+                                       const QString& systemText);
 
     PortMap portMap_;
     std::unique_ptr<QSerialPort> port_;
     std::unique_ptr<QSocketNotifier> hangUpWatch_;
     NativeHandle handle_{};
     bool inHangUp_ = false;
+    std::string openFailure_;
     ProcessPriority priority_;
 };
 

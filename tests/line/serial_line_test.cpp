@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "line/open_failure.h"
 #include "pseudo_terminal.h"
+
+#include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +108,50 @@ TEST(SerialLine, APortInUseCannotBeOpenedASecondTime) {
     EXPECT_EQ(second.OPENCOM("COM1:9600,N,8,1"), 0);  // two masters on one bus would garble it
     first.CLOSECOM();
     EXPECT_NE(second.OPENCOM("COM1:9600,N,8,1"), 0);
+}
+
+// Two names of one device (a by-id link and the device itself) are one port, also for root,
+// whom the exclusive-open flag does not bind; and the one turned away is told who has it.
+TEST(SerialLine, ADeviceHeldUnderAnotherNameIsBusyAndTheHolderIsNamed) {
+    PseudoTerminal pty;
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("usb-Maker_Adapter_A1-if00-port0"));
+    ASSERT_TRUE(QFile::link(pty.slavePath, link));
+    line::SerialLine first({pty.slavePath, missingPath(), missingPath(), missingPath()});
+    line::SerialLine second({link, missingPath(), missingPath(), missingPath()});
+    ASSERT_NE(first.OPENCOM("COM1:9600,N,8,1"), 0);
+    EXPECT_EQ(second.OPENCOM("COM1:9600,N,8,1"), 0);
+    const std::string why = second.openFailure();
+    EXPECT_EQ(why.rfind(link.toStdString() + ": busy; the port is in use by ", 0), 0u) << why;
+    EXPECT_NE(why.find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos) << why;
+    first.CLOSECOM();
+    EXPECT_NE(second.OPENCOM("COM1:9600,N,8,1"), 0);
+    EXPECT_TRUE(second.openFailure().empty());
+}
+
+TEST(SerialLine, APortThatDoesNotOpenSaysWhyAndWhatToDo) {
+    QTemporaryDir dir;
+    line::SerialLine serial({missingPath(), dir.path(), QString(), missingPath()});
+    struct Case {
+        const char* port;
+        std::string says;
+    };
+    for (const Case& c : {
+             Case{"COM1:9600,N,8,1", missingPath().toStdString() + ": "},
+             Case{"COM1:9600,N,8,1", "--list-ports shows the serial ports there are"},
+             Case{"COM2:9600,N,8,1", dir.path().toStdString() + ": "},
+             Case{"COM3:9600,N,8,1", "no device is mapped to COM3"},
+         }) {
+        EXPECT_EQ(serial.OPENCOM(c.port), 0);
+        EXPECT_NE(serial.openFailure().find(c.says), std::string::npos)
+            << c.port << ": " << serial.openFailure();
+    }
+    // What is said for a device this user may not open (root may open anything, so the text is
+    // checked here rather than by an open).
+    EXPECT_EQ(line::openFailureText("/dev/ttyUSB0", line::OpenError::PermissionDenied,
+                                    "Permission denied", ""),
+              "/dev/ttyUSB0: Permission denied; the user may not open it: add the user to the "
+              "dialout group (sudo adduser $USER dialout), then log in again");
 }
 
 }  // namespace
