@@ -1,10 +1,11 @@
 #include "app/termination.h"
 
-#include <QApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
+
+#include "window/message_box.h"
 
 #if defined(__unix__)
 #include <fcntl.h>
@@ -71,9 +72,7 @@ void Termination::closeWindowOnSignal(QWidget& window) {
         [[maybe_unused]] const auto n = ::read(wakePipe[0], bytes, sizeof bytes);
         // A message box waiting for its OK (a port that did not open) goes first, so that the
         // handler it holds up can end.
-        while (QWidget* box = QApplication::activeModalWidget()) {
-            if (!box->close()) break;
-        }
+        window::endMessages();
         window.close();
     });
 #endif

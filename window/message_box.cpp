@@ -1,6 +1,6 @@
 #include "window/message_box.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 
 namespace window {
@@ -18,14 +18,27 @@ MessageHandler& handler() {
     return current;
 }
 
+bool& ended() {
+    static bool value = false;
+    return value;
+}
+
 }  // namespace
 
 void showMessage(QWidget* parent, const QString& text) {
-    handler()(parent, text);
+    if (!ended()) handler()(parent, text);
 }
 
 void setMessageHandler(MessageHandler h) {
     handler() = h ? std::move(h) : MessageHandler(modalBox);
+}
+
+void endMessages() {
+    ended() = true;
+    // A box with one button takes a close as its OK.
+    while (QWidget* box = QApplication::activeModalWidget()) {
+        if (!box->close()) break;
+    }
 }
 
 }  // namespace window

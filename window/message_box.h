@@ -14,5 +14,8 @@ using MessageHandler = std::function<void(QWidget* parent, const QString& text)>
 void showMessage(QWidget* parent, const QString& text);
 // Installs `handler`; an empty one restores the modal box.
 void setMessageHandler(MessageHandler handler);
+// The program is on its way out (a signal came): the box that is open goes, and no later message
+// is shown, so that the handler that wanted to show one can run to its end.
+void endMessages();
 
 }  // namespace window

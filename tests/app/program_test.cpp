@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,6 +268,206 @@ TEST(Programs, ASweepTableThatCannotBeWrittenStopsBeforeAnythingIsSent) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write the table to ") + nowhere))
         << r.err.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+QProcessEnvironment offscreen() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+TEST(Programs, VersionAndValuesThatAreEmpty) {
+    const Finished version = run(BENCH_PROGRAM, {QStringLiteral("--version")}, withoutDisplay());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("i2c-bench 1.")))
+        << version.out.toStdString();
+    for (const char* option : {"--csv", "--vcd", "--log", "--png"}) {
+        const Finished r = run(BENCH_SIM_PROGRAM,
+                               {QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"),
+                                QString::fromLatin1(option), QString()},
+                               withoutDisplay());
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(option) + QStringLiteral(" needs a value")))
+            << r.err.toStdString();
+    }
+}
+
+// A run that measures nothing (no port) leaves earlier results as they were; a table that
+// cannot be written (a full disk) is a failure with its reason, not a silent status 0.
+TEST(Programs, ResultsAreNeitherLostNorClobbered) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("mw.csv"));
+    const QString png = dir.filePath(QStringLiteral("mw.png"));
+    for (const QString& path : {csv, png}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier results\n");
+    }
+    const Finished none =
+        run(BENCH_PROGRAM,
+            QStringList{QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"),
+                        QStringLiteral("--csv"), csv, QStringLiteral("--png"), png} +
+                portsElsewhere(),
+            withoutDisplay());
+    EXPECT_EQ(none.status, 2) << none.err.toStdString();
+    EXPECT_EQ(contents(csv), "earlier results\n");
+    EXPECT_EQ(contents(png), "earlier results\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
+
+    const Finished full = run(BENCH_SIM_PROGRAM,
+                              {QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"),
+                               QStringLiteral("--csv"), QStringLiteral("/dev/full")},
+                              withoutDisplay());
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(
+        full.err.contains(QStringLiteral("cannot write the table to /dev/full: No space "
+                                         "left on device")))
+        << full.err.toStdString();
+
+    const Finished measured = run(BENCH_SIM_PROGRAM,
+                                  {QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"),
+                                   QStringLiteral("--csv"), csv, QStringLiteral("--png"), png},
+                                  withoutDisplay());
+    EXPECT_EQ(measured.status, 0) << measured.err.toStdString();
+    EXPECT_TRUE(contents(csv).startsWith("frequency_kHz,")) << contents(csv).toStdString();
+    EXPECT_TRUE(contents(png).startsWith("\x89PNG"));
+}
+
+// Ctrl+C reaches the sweep: it stops between two channels with the rows so far in the file,
+// which holds every row as soon as it is measured (read here while the sweep runs).
+TEST(Programs, TheSweepWritesEachRowAtOnceAndStopsForCtrlC) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("mw.csv"));
+    QProcess p;
+    p.setProcessEnvironment(withOwnSettings(withoutDisplay()));
+    p.start(
+        QStringLiteral(BENCH_SIM_PROGRAM),
+        {QStringLiteral("--sweep"), QStringLiteral("AM:531-1602:9"), QStringLiteral("--csv"), csv});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(csv).count('\n') >= 3; }, 20000))
+        << contents(csv).toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray table = contents(csv);
+    const auto rows = table.count('\n') - 1;
+    EXPECT_GE(rows, 2);
+    EXPECT_LT(rows, 120) << "stopped before the end";
+    EXPECT_TRUE(table.endsWith('\n'));
+    EXPECT_TRUE(p.readAllStandardError().contains(QByteArray("stopped after ") +
+                                                  QByteArray::number(rows) + " of 120 channels"));
+}
+
+// A sweep piped into head: when head has what it wants and goes, the sweep stops as for Ctrl+C
+// instead of dying of SIGPIPE mid-frame, and lets the port go: TXD off, closed, no lock left.
+TEST(Programs, ASweepWhoseReaderGoesAwayStopsAndLetsThePortGo) {
+    PseudoTerminal pty;
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    const QString status = dir.filePath(QStringLiteral("status"));
+    QProcess shell;
+    shell.setProcessEnvironment(
+        withOwnSettings(withFakeUart(withoutDisplay(), pty.slavePath, log)));
+    QStringList command{QStringLiteral(BENCH_PROGRAM), QStringLiteral("--sweep"),
+                        QStringLiteral("AM:531-1602:9")};
+    command += portsElsewhere(pty.slavePath);
+    const QStringList script{
+        QStringLiteral("-c"),
+        QStringLiteral("\"$@\" | head -n 3; echo \"${PIPESTATUS[0]}\" > ") + status,
+        QStringLiteral("sweep")};
+    shell.start(QStringLiteral("bash"), script + command);
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.readAllStandardOutput().count('\n'), 3);
+    const QByteArray err = shell.readAllStandardError();
+    EXPECT_EQ(contents(status), "1\n") << err.toStdString();
+    EXPECT_TRUE(err.contains("cannot write the table to standard output")) << err.toStdString();
+    const QStringList lines = logLines(log);
+    const auto closeAt = lines.indexOf(QStringLiteral("close"));
+    ASSERT_GE(closeAt, 1) << lines.join(u' ').toStdString();
+    QString lastLineChange;  // before the close; Qt's own requests may come in between
+    for (qsizetype i = 0; i < closeAt; ++i) {
+        if (lines[i].startsWith(QStringLiteral("TIOC"))) lastLineChange = lines[i];
+    }
+    EXPECT_EQ(lastLineChange, QStringLiteral("TIOCCBRK"));
+    const QString lock =
+        QStringLiteral("/var/lock/LCK..") + pty.slavePath.mid(5).replace(u'/', u'_');
+    EXPECT_FALSE(QFileInfo::exists(lock)) << lock.toStdString();
+}
+
+// Ctrl+C while a start-up message box waits for its OK ("COM1 Error": no port opens): the box
+// goes, and so does the program, instead of the signal being lost and the window shown.
+TEST(Programs, ASignalWhileAStartUpMessageBoxIsOpenEndsTheProgram) {
+    QProcess p;
+    p.setProcessEnvironment(withOwnSettings(offscreen()));
+    p.start(QStringLiteral(BENCH_PROGRAM), portsElsewhere());
+    QByteArray err;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            p.waitForReadyRead(50);
+            err += p.readAllStandardError();
+            return err.contains("COM1 (");
+        },
+        20000))
+        << err.toStdString();
+    QTest::qWait(300);  // the box is up
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000)) << "still running: the signal was lost";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    // Each port that did not open said why.
+    err += p.readAllStandardError();
+    EXPECT_TRUE(err.contains("COM2 (" + testing_support::missingDevicePath().toLocal8Bit() +
+                             ") did not open: "))
+        << err.toStdString();
+}
+
+// A mapping given once is used by later starts until it is forgotten; each start names the
+// mapping in use.
+TEST(Programs, APortMappingIsRememberedUntilForgotten) {
+    QTemporaryDir config;
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    const QString adapter = testing_support::missingDevicePath() + QStringLiteral("-usb");
+    const auto start = [&](QStringList arguments) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BENCH_PROGRAM),
+                QStringList{QStringLiteral("--list-ports")} + arguments);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0);
+        return QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+    };
+    const QString given = start({QStringLiteral("--port"), QStringLiteral("COM3=") + adapter});
+    EXPECT_TRUE(given.contains(QStringLiteral("remembered COM3 = ") + adapter))
+        << given.toStdString();
+    EXPECT_TRUE(given.contains(adapter + QStringLiteral(" COM3  not there")))
+        << given.toStdString();
+    const QString later = start({});
+    EXPECT_TRUE(later.contains(QStringLiteral("COM3 ") + adapter + QStringLiteral(" (remembered)")))
+        << later.toStdString();
+    const QString forgotten = start({QStringLiteral("--port"), QStringLiteral("COM3=default")});
+    EXPECT_TRUE(forgotten.contains(QStringLiteral("forgot COM3's mapping")))
+        << forgotten.toStdString();
+    EXPECT_FALSE(start({}).contains(adapter));
+}
+
+TEST(Programs, TheFrameLogShowsEveryFrameOfAMode) {
+    const Finished r =
+        run(BENCH_SIM_PROGRAM,
+            {QStringLiteral("--probe"), QStringLiteral("--log"), QStringLiteral("-")},
+            withoutDisplay());
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    // The GET_REV frame and its reply from an Si4735, firmware 6.0.
+    EXPECT_TRUE(r.err.contains(QStringLiteral(" W 22A 10A\n"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(" R 23A 80A 23A 36A 30A"))) << r.err.toStdString();
 }
 
 }  // namespace

@@ -118,6 +118,27 @@ TEST_F(SyscallTest, ADeviceThatGoesMidFrameIsDroppedAndNothingLaterReachesIt) {
     EXPECT_TRUE(uart.requests().empty());
 }
 
+// A signal that interrupts a request (Ctrl+C arriving mid-frame, handled with SA_RESTART or not)
+// must not lose the line change: the request is made again.
+TEST_F(SyscallTest, ARequestInterruptedByASignalIsRepeated) {
+    for (const auto& [name, call, request] :
+         std::vector<std::tuple<const char*, std::function<void()>, std::string>>{
+             {"DTR", [&] { serial.DTR(1); }, "TIOCMBIS DTR"},
+             {"RTS", [&] { serial.RTS(0); }, "TIOCMBIC RTS"},
+             {"TXD", [&] { serial.TXD(1); }, "TIOCSBRK"},
+             {"CTS", [&] { (void)serial.CTS(); }, "TIOCMGET"},
+         }) {
+        uart.clear();
+        uart.failOnce(0, EINTR);
+        call();
+        EXPECT_EQ(uart.requests(), (Requests{request, request})) << name;
+        EXPECT_TRUE(serial.isOpen()) << name;
+    }
+    EXPECT_TRUE(uart.dtr());
+    EXPECT_FALSE(uart.rts());
+    EXPECT_TRUE(uart.breakOn());
+}
+
 TEST_F(SyscallTest, WithoutModemLinesEachCallCostsOneFailedRequestAndThePortStays) {
     uart.failAfter(0, ENOTTY);  // what a pseudo-terminal answers on its own
     serial.DTR(1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "receiver/band_startup.h"
@@ -85,6 +86,44 @@ TEST(TraceLine, SigrokDecodesExactlyTheBytesTheBoardLogged) {
         ASSERT_GT(expected.size(), 100u);
         EXPECT_EQ(testing_support::sigrokDecode(path), expected);
     }
+}
+
+// The levels a signal of a dump takes, in order, its starting level first.
+std::string levelsOf(const QString& path, const std::string& name) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "(no dump)";
+    std::string id;
+    std::string levels;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const std::string line = raw.toStdString();
+        const std::string var = "$var wire 1 ";
+        if (line.rfind(var, 0) == 0 && line.find(" " + name + " $end") != std::string::npos) {
+            id = line.substr(var.size(), line.find(' ', var.size()) - var.size());
+        } else if (!id.empty() && line.size() == 1 + id.size() && line.substr(1) == id &&
+                   (line[0] == '0' || line[0] == '1')) {
+            levels += line[0];
+        }
+    }
+    return levels;
+}
+
+// RST is the chip's reset input: TXD on (a break) holds it low; an open leaves TXD off.
+TEST(TraceLine, ResetFollowsTxdInverted) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reset.vcd"));
+    sim::SimBoard board;
+    {
+        line::TraceLine trace(board, path.toStdString(),
+                              [&board] { return board.clock().nowNs(); });
+        trace.OPENCOM("COM2:9600,N,8,1");
+        trace.TXD(1);
+        trace.DELAY(200);
+        trace.TXD(0);
+        trace.DELAY(200);
+        trace.TXD(1);
+        trace.DELAY(1);
+    }
+    EXPECT_EQ(levelsOf(path, "RST"), "1010");
 }
 
 }  // namespace

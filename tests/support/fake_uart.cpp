@@ -33,6 +33,7 @@ struct State {
     std::vector<Request> requests;  // kept raw: the fake must cost about what a real ioctl does
     std::size_t failAfter = static_cast<std::size_t>(-1);
     int failError = 0;
+    bool failOnlyOnce = false;
     int logFd = -1;              // preloaded: each request is appended here as a line
     bool ctsFollowsDtr = false;  // a board without a chip: CTS reads SDA, which only DTR pulls
 };
@@ -188,6 +189,12 @@ void FakeUart::failAfter(std::size_t count, int error) {
     State& s = state();
     s.failAfter = s.requests.size() + count;
     s.failError = error;
+    s.failOnlyOnce = false;
+}
+
+void FakeUart::failOnce(std::size_t count, int error) {
+    failAfter(count, error);
+    state().failOnlyOnce = true;
 }
 
 }  // namespace testing_support
@@ -208,7 +215,8 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
         const int bits = (request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET)
                              ? *static_cast<int*>(argument)
                              : 0;
-        const bool failing = state().requests.size() >= state().failAfter;
+        const bool failing = state().failOnlyOnce ? state().requests.size() == state().failAfter
+                                                  : state().requests.size() >= state().failAfter;
         note(request, bits);
         if (failing) {
             errno = state().failError;

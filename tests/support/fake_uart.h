@@ -36,6 +36,8 @@ class FakeUart {
     // From the request after the next `count` on, every request fails with `error` (EIO for a
     // pulled adapter).
     void failAfter(std::size_t count, int error);
+    // Only the request after the next `count` fails with `error` (EINTR: a signal arrived).
+    void failOnce(std::size_t count, int error);
 };
 
 // "TIOCMBIS DTR" and the like for one request.

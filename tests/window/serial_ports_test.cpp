@@ -77,6 +77,15 @@ TEST_F(SerialPortsTest, SwitchingPortsClosesFirstAndReportsAPortThatWillNotOpen)
     EXPECT_TRUE(find<QRadioButton>("Option3")->isChecked());
     EXPECT_FALSE(find<QRadioButton>("Option2")->isChecked());
 
+    // Clicked with the mouse, a port that fails is tried once: the selection and the click are
+    // one attempt, not two.
+    find<QRadioButton>("Option2")->setChecked(true);
+    line.clear();
+    messages.clear();
+    QTest::mouseClick(find<QRadioButton>("Option3"), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(line.calls, (std::vector<LineCall>{{LineCall::Close}, open("COM3", 0)}));
+    EXPECT_EQ(messages, QStringList{"COM3 Error"});
+
     line.clear();
     messages.clear();
     QTest::mouseClick(find<QRadioButton>("Option4"), Qt::LeftButton, {}, QPoint(6, 6));
