@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth
   sigrok-cli
+  help2man
   locales
   "$@"
 )
