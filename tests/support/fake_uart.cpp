@@ -36,11 +36,20 @@ struct State {
     bool failOnlyOnce = false;
     int logFd = -1;              // preloaded: each request is appended here as a line
     bool ctsFollowsDtr = false;  // a board without a chip: CTS reads SDA, which only DTR pulls
+    FakeUart::Board board{};
 };
 
 State& state() {
     static State s;
     return s;
+}
+
+// The attached board hears of the lines as they stand now.
+void tellBoard() {
+    const State& s = state();
+    if (s.board.lines) {
+        s.board.lines((s.modem & TIOCM_DTR) != 0, (s.modem & TIOCM_RTS) != 0, s.breakOn);
+    }
 }
 
 bool isArmedDevice(int fd) {
@@ -83,7 +92,9 @@ bool answer(unsigned long request, void* argument, int& result) {
             *bits = s.modem;
             if (s.ctsFollowsDtr)
                 *bits = (s.modem & ~TIOCM_CTS) | ((s.modem & TIOCM_DTR) ? TIOCM_CTS : 0);
-            break;
+            if (s.board.cts) *bits = (s.modem & ~TIOCM_CTS) | (s.board.cts() ? TIOCM_CTS : 0);
+            result = 0;
+            return true;
         case TIOCSBRK:
             s.breakOn = true;
             break;
@@ -93,6 +104,7 @@ bool answer(unsigned long request, void* argument, int& result) {
         default:
             return false;
     }
+    tellBoard();
     result = 0;
     return true;
 }
@@ -192,6 +204,10 @@ void FakeUart::failAfter(std::size_t count, int error) {
     s.failOnlyOnce = false;
 }
 
+void FakeUart::attach(Board board) {
+    state().board = std::move(board);
+}
+
 void FakeUart::failOnce(std::size_t count, int error) {
     failAfter(count, error);
     state().failOnlyOnce = true;
@@ -204,6 +220,7 @@ using testing_support::isArmedDevice;
 using testing_support::note;
 using testing_support::realIoctl;
 using testing_support::state;
+using testing_support::tellBoard;
 
 extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
     va_list list;
@@ -236,6 +253,7 @@ int openedAsAUart(int fd) {
     if (fd >= 0 && isArmedDevice(fd)) {
         state().modem |= TIOCM_DTR | TIOCM_RTS;
         state().breakOn = false;
+        tellBoard();
     }
     return fd;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ class FakeUart {
     void failAfter(std::size_t count, int error);
     // Only the request after the next `count` fails with `error` (EINTR: a signal arrived).
     void failOnce(std::size_t count, int error);
+
+    // A board behind the UART: told of every change of DTR, RTS and the break as it happens
+    // (the open's raise of DTR and RTS included), and asked for CTS at every TIOCMGET.
+    struct Board {
+        std::function<void(bool dtr, bool rts, bool breakOn)> lines;
+        std::function<bool()> cts;
+    };
+    void attach(Board board);
 };
 
 // "TIOCMBIS DTR" and the like for one request.
