@@ -42,9 +42,9 @@ int runSweepMode(ModeContext& c) {
     // A table that cannot be written (a full disk, a reader that went away) stops the sweep at
     // the next channel, as Ctrl+C does.
     bool tableFailed = !table.write(csvHeader(band) + '\n');
-    const bool progress = stderrIsTerminal();
+    const bool progress = isTerminal(stderr);
     // Rows and the progress line share one screen when both go to the terminal.
-    const bool sharedScreen = progress && options.csvPath.isEmpty() && stdoutIsTerminal();
+    const bool sharedScreen = progress && options.csvPath.isEmpty() && isTerminal(stdout);
     std::int64_t startNs = c.backend.nowNs();
     const auto seconds = [&] { return static_cast<double>(c.backend.nowNs() - startNs) / 1e9; };
     SweepSetup setup;

@@ -7,18 +7,11 @@
 
 namespace app {
 
-bool stderrIsTerminal() {
+bool isTerminal(std::FILE* stream) {
 #if defined(__unix__)
-    return ::isatty(STDERR_FILENO) != 0;
+    return ::isatty(fileno(stream)) != 0;
 #else
-    return false;
-#endif
-}
-
-bool stdoutIsTerminal() {
-#if defined(__unix__)
-    return ::isatty(STDOUT_FILENO) != 0;
-#else
+    (void)stream;
     return false;
 #endif
 }
