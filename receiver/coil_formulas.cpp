@@ -13,6 +13,12 @@ constexpr double kUhScale = 1e12;
 
 }  // namespace
 
+CapacitorStop capacitorStop(int antCap) {
+    if (antCap == kAntCapMin) return CapacitorStop::Low;
+    if (antCap == kAntCapMax) return CapacitorStop::High;
+    return CapacitorStop::None;
+}
+
 double antennaCapacitancePf(int antCap) {
     return antCap * kCapPfPerCount + kCapOffsetPf;
 }
@@ -21,6 +27,11 @@ double coilInductanceUh(int freqKhz, double capPf) {
     double l = 0;
     if (freqKhz > 0) l = kUhScale / (((kResonance * capPf) * freqKhz) * freqKhz);
     return std::floor(l * 100) / 100;
+}
+
+double resonanceKhz(double inductanceUh, double capPf) {
+    if (inductanceUh <= 0 || capPf <= 0) return 0;
+    return std::sqrt(kUhScale / ((kResonance * capPf) * inductanceUh));
 }
 
 }  // namespace receiver

@@ -10,4 +10,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cm
   -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
 cmake --build "$build"
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all
+# A new prefix maps COM1..COMn to this machine's /dev/ttyS*, one of which may be its console: the
+# prefix is made first and those links removed before any program of ours runs in it.
+if [[ ! -d "$WINEPREFIX/dosdevices" ]]; then
+  wineboot --init >/dev/null 2>&1 || true
+  wineserver --wait || true
+fi
+rm -f "$WINEPREFIX"/dosdevices/com*
 ctest --test-dir "$build" --output-on-failure

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "receiver/commands.h"
 #include "receiver/coil_formulas.h"
+#include "receiver/commands.h"
 #include "window/number_text.h"
 
 namespace window {
@@ -98,7 +98,23 @@ void AmPanel::showReadout() {
     showSignal();
     const double capPf = receiver::antennaCapacitancePf(r.AntCap);
     c_.text[5]->setText(Show_Number(capPf) + QStringLiteral(" pF"));
-    c_.text[6]->setText(Show_Number(receiver::coilInductanceUh(r.Freq, capPf)) + QStringLiteral(" µH"));
+    // With the capacitor at an end of its range the inductance is no measurement, only a bound:
+    // "<" at the top (the coil is smaller), ">" at the bottom (the coil is larger).
+    QString bound;
+    if (r.Freq > 0) {
+        switch (receiver::capacitorStop(r.AntCap)) {
+            case receiver::CapacitorStop::High:
+                bound = QStringLiteral("<");
+                break;
+            case receiver::CapacitorStop::Low:
+                bound = QStringLiteral(">");
+                break;
+            case receiver::CapacitorStop::None:
+                break;
+        }
+    }
+    c_.text[6]->setText(bound + Show_Number(receiver::coilInductanceUh(r.Freq, capPf)) +
+                        QStringLiteral(" µH"));
 }
 
 }  // namespace window

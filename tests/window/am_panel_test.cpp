@@ -36,6 +36,14 @@ TEST_F(AmPanelTest, ReadoutEdgeValues) {
                   "65535",
                   " 6232.825 pF",
                   " 0 µH"},
+             // The capacitor at an end of its range: the inductance is only a bound. At 150 kHz
+             // and 6143 (the top) the coil is smaller than this; at 3000 kHz and 1 larger.
+             Case{{0x80, 0, 0x00, 0x96, 0x20, 0x08, 0x17, 0xFF},
+                  "150",
+                  " 590.585 pF",
+                  "< 1906.34 µH"},
+             Case{{0x80, 0, 0x0B, 0xB8, 0x20, 0x08, 0x00, 0x01}, "3000", " 7.095 pF", "> 396.7 µH"},
+             Case{{0x80, 0, 0x0B, 0xB8, 0x20, 0x08, 0x00, 0x02}, "3000", " 7.19 pF", " 391.46 µH"},
          }) {
         line.queueReply(c.reply);
         click("Command7");
