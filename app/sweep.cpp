@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "line/bus_cost.h"
+#include "line/i2c_bus.h"
 #include "line/port_text.h"
 #include "receiver/band_startup.h"
 #include "receiver/bands.h"
@@ -33,18 +35,44 @@ std::optional<int> wholeNumber(std::string_view text) {
 // After a tune frame: the chip's verdict on the frame itself (ERR: it refused the frequency),
 // then GET_INT_STATUS until the tune is complete (STCINT), the chip refuses that (ERR), nothing
 // answers, or the time-out passes. Stops asking once the port has gone.
-SweepRow::Result tuneOutcome(receiver::Receiver& rx, const SweepSetup& setup) {
+// The first poll waits for `firstPollNs`, when the tune can first have ended; the status byte
+// read right after the tune frame (its verdict) fills part of that wait.
+SweepRow::Result tuneOutcome(receiver::Receiver& rx, const SweepSetup& setup,
+                             std::int64_t firstPollNs) {
     const std::int64_t deadline = setup.nowNs() + static_cast<std::int64_t>(setup.timeoutMs * 1e6);
     rx.Read_Status();
-    for (;;) {
+    for (bool first = true;; first = false) {
         const int status = rx.readings().Status;
         if (!rx.line().isOpen() || !rx.answered()) return SweepRow::Result::NoAnswer;
         if ((status & si::kStatusErr) != 0) return SweepRow::Result::Refused;
         if ((status & si::kStatusStcInt) != 0) return SweepRow::Result::Ok;
         if (setup.nowNs() > deadline) return SweepRow::Result::Timeout;
+        if (first && firstPollNs > setup.nowNs()) {
+            rx.wait(static_cast<double>(firstPollNs - setup.nowNs()) / 1e6);
+        }
         rx.Get_Int_Status();
     }
 }
+
+// How long a GET_INT_STATUS poll takes until the chip puts its status byte on the bus: the
+// command frame and the read address, ms (waits only; a slow port adds to it, which only makes
+// the poll come later).
+double pollLeadMs() {
+    const auto whole =
+        line::busCostOf([](line::LineInterface& l) { receiver::Receiver(l).Get_Int_Status(); });
+    const auto statusByte = line::busCostOf([](line::LineInterface& l) {
+        line::I2cBus bus(l);
+        bus.i2cIn();
+        bus.i2cNak();
+        bus.i2cStop();
+    });
+    return whole.msAt(0) - statusByte.msAt(0);
+}
+
+// The chip takes its status byte at the read address's acknowledge, before that byte's 2.2 ms
+// pause, and the program's own time between two line calls adds to every step: the poll starts
+// that much later, ms, so that the status it reads is taken after the tune can have ended.
+constexpr double kPollMarginMs = line::I2cBus::kAckPauseMs + 0.5;
 
 ParsedSweep bad(std::string text) {
     return {std::nullopt, std::move(text)};
@@ -94,6 +122,11 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
     }
     result.port = port;
     const bool fm = plan.band == SweepBand::Fm;
+    const BandRange& range = fm ? kFmRange : kAmRange;
+    // The first poll starts so that the chip's status byte goes out just as the tune can first
+    // have ended: no fixed poll rhythm, no poll that can only say "not yet".
+    const auto firstPollAfterNs =
+        static_cast<std::int64_t>((range.tuneMs - pollLeadMs() + kPollMarginMs) * 1e6);
     receiver::Receiver rx(line);
     receiver::BandStartup startup(rx, [](int) {});  // the chip comes up at full volume anyway
     if (fm) {
@@ -134,7 +167,7 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
         } else {
             rx.AM_Tune_Freq(row.channel);
         }
-        row.result = tuneOutcome(rx, setup);
+        row.result = tuneOutcome(rx, setup, setup.nowNs() + firstPollAfterNs);
         if (row.result == SweepRow::Result::Ok) {
             if (fm) {
                 rx.FM_Tune_Status();

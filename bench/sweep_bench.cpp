@@ -5,6 +5,7 @@
 
 #include "app/sweep.h"
 #include "line/bus_cost.h"
+#include "line/i2c_bus.h"
 #include "receiver/receiver.h"
 #include "sim/sim_board.h"
 
@@ -29,8 +30,18 @@ int main() {
         ms([](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Status(); });
     const double pollMs =
         ms([](line::LineInterface& l) { receiver::Receiver(l).Get_Int_Status(); });
+    // What of one GET_INT_STATUS poll must come after the tune has ended: the chip takes its
+    // status byte at the read address's acknowledge, so the pause after it, the byte, the NAK
+    // and the STOP.
+    const double pollTailMs = line::I2cBus::kAckPauseMs + ms([](line::LineInterface& l) {
+                                  line::I2cBus bus(l);
+                                  bus.i2cIn();
+                                  bus.i2cNak();
+                                  bus.i2cStop();
+                              });
     const double chipMs = static_cast<double>(sim::ChipTiming{}.amChannelNs) / 1e6;
     const double limit = 1000.0 / (tuneMs + chipMs + statusMs);
+    const double confirmedLimit = 1000.0 / (tuneMs + chipMs + pollTailMs + statusMs);
 
     std::printf("sweep %s: %zu channels in %.2f s after the start-up, status %d\n", "AM:531-1602:9",
                 result.rows.size(), seconds, result.status);
@@ -38,7 +49,11 @@ int main() {
         "bus per channel: tune frame %.1f ms + chip's tune %.1f ms + status frame %.1f ms "
         "= %.1f ms (one GET_INT_STATUS poll: %.1f ms)\n",
         tuneMs, chipMs, statusMs, tuneMs + chipMs + statusMs, pollMs);
-    std::printf("channels per second: measured %.2f, limit %.2f, %.0f %% of the limit\n", measured,
+    std::printf("channels per second: measured %.2f, limit %.2f, %.1f %% of the limit\n", measured,
                 limit, 100.0 * measured / limit);
+    std::printf(
+        "with the tune confirmed complete (the %.1f ms of one poll after the chip's tune): limit "
+        "%.2f, %.1f %% of it\n",
+        pollTailMs, confirmedLimit, 100.0 * measured / confirmedLimit);
     return result.status;
 }

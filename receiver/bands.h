@@ -9,8 +9,9 @@ struct BandRange {
     int min;
     int max;
     const char* unit;  // of min and max, for people
+    double tuneMs;     // the longest a tune to one channel takes, from the frame's STOP
 };
-inline constexpr BandRange kFmRange{"FM", 6400, 10800, "x 10 kHz"};
-inline constexpr BandRange kAmRange{"AM", 149, 23000, "kHz"};
+inline constexpr BandRange kFmRange{"FM", 6400, 10800, "x 10 kHz", 60};
+inline constexpr BandRange kAmRange{"AM", 149, 23000, "kHz", 80};
 
 }  // namespace receiver

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "line/forwarding_line.h"
+#include "line/frame_log.h"
 #include "sim/sim_board.h"
 
 namespace {
@@ -193,6 +194,43 @@ TEST(Sweep, ADeviceThatGoesAwayEndsTheSweepAtTheNextFrame) {
               "COM2's device went away after 3 of 120 channels (adapter unplugged or the device "
               "hung up)");
     EXPECT_EQ(board.clock().nowNs(), unpluggedAtNs) << "nothing waited for after the vanish";
+}
+
+// The first GET_INT_STATUS poll comes when the tune can first have ended: one poll a channel
+// finds it complete, and a channel takes the bus's own time and no more (tune frame, the chip's
+// 80 ms, the status frame, and the end of the one poll).
+TEST(Sweep, TheFirstPollFindsTheTuneCompleteAndChannelsFollowAtTheBusLimit) {
+    sim::SimBoard board;
+    std::vector<std::pair<std::int64_t, std::string>> frames;
+    line::FrameLog log(
+        board, [&board] { return board.clock().nowNs(); },
+        [&](const std::string& l) {
+            const auto at = l.find_first_not_of(' ');
+            const auto gap = l.find(' ', at);
+            frames.emplace_back(board.clock().nowNs(), l.substr(gap + 1));
+        });
+    app::SweepSetup setup;
+    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    std::vector<std::int64_t> rowAtNs;
+    setup.onRow = [&](const SweepRow&, int, int) { rowAtNs.push_back(board.clock().nowNs()); };
+    const app::SweepResult r = app::runSweep(log, *app::parseSweepPlan("AM:531-603:9").plan, setup);
+    ASSERT_EQ(r.status, 0);
+    int polls = 0;
+    bool inChannels = false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string& f = frames[i].second;
+        if (f.rfind("W 22A 40A", 0) == 0) inChannels = true;
+        if (!inChannels || f != "W 22A 14A") continue;
+        ++polls;
+        ASSERT_LT(i + 1, frames.size());
+        EXPECT_EQ(frames[i + 1].second, "R 23A 81N") << "the first poll already sees STCINT";
+    }
+    EXPECT_EQ(polls, 9) << "one poll a channel";
+    for (std::size_t i = 1; i < rowAtNs.size(); ++i) {
+        const double ms = static_cast<double>(rowAtNs[i] - rowAtNs[i - 1]) / 1e6;
+        EXPECT_GT(ms, 203.6) << i;
+        EXPECT_LT(ms, 203.6 + 8.2 + 1.0) << i;
+    }
 }
 
 TEST(Sweep, NoPortGivesStatusTwo) {
