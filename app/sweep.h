@@ -32,8 +32,10 @@ ParsedSweep parseSweepPlan(std::string_view text);
 
 // One channel of a sweep.
 struct SweepRow {
-    // Refused: the chip answered with ERR. NoAnswer: nothing acknowledged the address.
-    enum class Result { Ok, Timeout, Refused, NoAnswer };
+    // Refused: the chip answered with ERR. NoAnswer: nothing acknowledged the address. EndStop:
+    // measured, but the antenna capacitor sits at an end of its range (AM), so the coil does not
+    // resonate there and the inductance worked out is only a bound.
+    enum class Result { Ok, Timeout, Refused, NoAnswer, EndStop };
     int channel = 0;  // as tuned, in the band's units
     Result result = Result::Ok;
     receiver::ReceiverReadings readings;  // from the tune status (Ok only)
@@ -70,6 +72,24 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
 // The CSV of a sweep: a header naming the units, and one line per channel.
 std::string csvHeader(SweepBand band);
 std::string csvLine(SweepBand band, const SweepRow& row);
+
+// What an AM sweep tells of its coil: the median inductance over the channels where it resonates
+// with the chip's capacitor, the part of the swept range that coil and capacitor tune, and the
+// coils that would tune all of it (from > to: no one coil can, the range is wider than the
+// capacitor's).
+struct CoilAdvice {
+    int measured = 0;  // channels with an inductance (no end stops); none: no advice
+    double medianUh = 0;
+    double tunesFromKhz = 0;  // within the swept range
+    double tunesToKhz = 0;
+    double coversFromUh = 0;
+    double coversToUh = 0;
+};
+CoilAdvice adviseCoil(const SweepPlan& plan, const std::vector<SweepRow>& rows);
+// One line for people, its two parts apart by "; ": "coil 620.06 uH (median of 120 channels):
+// tunes 531 to 1602 kHz of the swept 531 to 1602 kHz with the chip's capacitor; all of it takes a
+// coil of 55.80 to 1506.84 uH".
+std::string adviceLine(const SweepPlan& plan, const CoilAdvice& advice);
 
 // The progress line for a terminal: channels done, a bar, and the time left. With `columns`, the
 // terminal's width, the line fits into one less than that (a line that filled the last column

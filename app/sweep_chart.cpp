@@ -46,7 +46,8 @@ QValueAxis* frequencyAxis(const QString& title, double from, double to) {
 
 }  // namespace
 
-QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows) {
+QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows,
+                         const QString& note) {
     const bool fm = plan.band == SweepBand::Fm;
     // FM channels are 10 kHz units: shown in MHz.
     const auto x = [fm](int channel) {
@@ -63,10 +64,12 @@ QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& row
     double top = 10;
     double coilMax = 0;
     for (const SweepRow& row : rows) {
-        if (row.result != SweepRow::Result::Ok) continue;  // a gap where the tune failed
+        const bool endStop = row.result == SweepRow::Result::EndStop;
+        if (row.result != SweepRow::Result::Ok && !endStop) continue;  // the tune failed
         signal->append(x(row.channel), row.readings.RSSI);
         snr->append(x(row.channel), row.readings.SNR);
         top = std::max(top, static_cast<double>(std::max(row.readings.RSSI, row.readings.SNR)));
+        if (endStop) continue;  // the inductance is only a bound there
         coil->append(x(row.channel), row.inductanceUh);
         coilMax = std::max(coilMax, row.inductanceUh);
     }
@@ -105,6 +108,11 @@ QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& row
                              .arg(plan.from)
                              .arg(plan.to)
                              .arg(plan.step));
+    if (!note.isEmpty()) {
+        chart->setTitle(chart->title() + QStringLiteral("<br><small>") +
+                        note.toHtmlEscaped().replace(QStringLiteral("; "), QStringLiteral("<br>")) +
+                        QStringLiteral("</small>"));
+    }
     QFont titleFont = chart->titleFont();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <vector>
 
 #include "app/sweep.h"
@@ -9,7 +10,10 @@ namespace app {
 
 // Draws a sweep as a picture: signal strength and SNR over frequency on the left axis and, for
 // AM, the coil inductance on the right one. Needs a QApplication (any platform, offscreen too).
-// Gives the PNG file's bytes, empty when it could not be drawn.
-QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows);
+// Channels whose capacitor sits at an end stop show their signal but no inductance. `note` goes
+// under the title (the coil advice of an AM sweep). Gives the PNG file's bytes, empty when it
+// could not be drawn.
+QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows,
+                         const QString& note = {});
 
 }  // namespace app

@@ -75,14 +75,23 @@ int runSweepMode(ModeContext& c) {
     if (result.status == 2) return 2;
 
     int failed = 0;
-    for (const SweepRow& row : result.rows) failed += row.result != SweepRow::Result::Ok ? 1 : 0;
+    for (const SweepRow& row : result.rows) {
+        failed += row.result != SweepRow::Result::Ok && row.result != SweepRow::Result::EndStop;
+    }
     std::fprintf(stderr,
                  "%s: %zu channels in %.1f s after the start-up (%.2f a second), %d without a "
                  "completed tune\n",
                  program.c_str(), result.rows.size(), seconds(),
                  static_cast<double>(result.rows.size()) / std::max(seconds(), 1e-9), failed);
+    QString note;
+    if (band == SweepBand::Am && !result.rows.empty()) {
+        const std::string advice =
+            adviceLine(options.sweep, adviseCoil(options.sweep, result.rows));
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), advice.c_str());
+        note = QString::fromStdString(advice).replace(QStringLiteral("uH"), QStringLiteral("µH"));
+    }
     if (picture.isOpen() && !result.rows.empty()) {
-        const QByteArray png = sweepChartPng(options.sweep, result.rows);
+        const QByteArray png = sweepChartPng(options.sweep, result.rows, note);
         if (png.isEmpty() || !picture.write(png) || !picture.keep() || !picture.close()) {
             return cannotWrite("picture", picture);
         }

@@ -93,6 +93,54 @@ TEST(Sweep, AChipLeftPoweredUpByAnEarlierRunIsStartedAfreshInEitherBand) {
     }
 }
 
+// From 150 to 3000 kHz the MW coil (620 uH) resonates with the chip's capacitor from about 263
+// to 2400 kHz only: below, the capacitor sits at its top (6143), above at its bottom (1). Those
+// channels are marked, keep their signal, and give no inductance, neither in the table nor in
+// the median; the advice finds the coil and where it tunes, to the channel.
+TEST(Sweep, EndStopChannelsAreMarkedAndLeftOutOfTheCoilAdvice) {
+    const Swept s = sweep({}, "AM:150-3000:10");
+    EXPECT_EQ(s.result.status, 0) << s.result.message;
+    int firstMeasured = 0;
+    int lastMeasured = 0;
+    for (const SweepRow& row : s.result.rows) {
+        const int cap = row.readings.AntCap;
+        if (row.result == SweepRow::Result::Ok) {
+            if (firstMeasured == 0) firstMeasured = row.channel;
+            lastMeasured = row.channel;
+            EXPECT_NEAR(row.inductanceUh, 620, 6.2) << row.channel;
+        } else {
+            EXPECT_EQ(row.result, SweepRow::Result::EndStop) << row.channel;
+            EXPECT_TRUE(cap == 1 || cap == 6143) << row.channel << ": " << cap;
+        }
+    }
+    EXPECT_NE(s.csv.find("\n150,"), std::string::npos);
+    EXPECT_NE(s.csv.find(",6143,590.585,,end stop\n"), std::string::npos) << s.csv.substr(0, 300);
+    EXPECT_NE(s.csv.find("\n3000,"), std::string::npos);
+    EXPECT_NE(s.csv.find(",1,7.095,,end stop\n"), std::string::npos);
+
+    const app::SweepPlan plan = *app::parseSweepPlan("AM:150-3000:10").plan;
+    const app::CoilAdvice a = app::adviseCoil(plan, s.result.rows);
+    EXPECT_EQ(a.measured, (lastMeasured - firstMeasured) / 10 + 1);
+    EXPECT_NEAR(a.medianUh / 620, 1.0, 0.01);
+    // Where a 620 uH coil meets 590.585 pF and 7.095 pF: 1 / (2 pi sqrt(L C)).
+    EXPECT_NEAR(a.tunesFromKhz, 263.1, 1.0);
+    EXPECT_NEAR(a.tunesToKhz, 2400.0, 3.0);
+    EXPECT_LE(std::abs(a.tunesFromKhz - firstMeasured), 10.0);
+    EXPECT_LE(std::abs(a.tunesToKhz - lastMeasured), 10.0);
+    // All of 150..3000 kHz would need a coil above 1906 uH and below 396 uH at once: none can.
+    EXPECT_NEAR(a.coversFromUh, 1906.34, 0.01);
+    EXPECT_NEAR(a.coversToUh, 396.7, 0.01);
+    EXPECT_NE(app::adviceLine(plan, a).find("no one coil tunes all of it"), std::string::npos);
+
+    // Medium wave alone: the coil tunes all of it, and any coil from 152 to 1391 uH would.
+    const app::SweepPlan mw = *app::parseSweepPlan("AM:531-1602:9").plan;
+    const Swept m = sweep({}, "AM:531-1602:9");
+    EXPECT_EQ(app::adviceLine(mw, app::adviseCoil(mw, m.result.rows)),
+              "coil 620.04 uH (median of 120 channels): tunes 531 to 1602 kHz of the swept 531 "
+              "to 1602 kHz with the chip's capacitor; all of it takes a coil of 152.12 to 1391.19 "
+              "uH");
+}
+
 TEST(Sweep, AChannelThatNeverTunesIsMarkedAndTheSweepGoesOn) {
     sim::BoardConfig config;
     config.band = sim::BandModel(
