@@ -1,9 +1,11 @@
 #include "app/modes.h"
 
+#include "app/compare.h"
 #include "app/list_ports.h"
 #include "app/probe_mode.h"
 #include "app/run_window.h"
 #include "app/sweep_mode.h"
+#include "app/watch_mode.h"
 
 namespace app {
 namespace {
@@ -18,6 +20,22 @@ std::string sweepPlan(const QString& value, Options& options) {
     return parsed.error;
 }
 
+std::string watchPlan(const QString& value, Options& options) {
+    const ParsedWatch parsed = parseWatchPlan(value.toStdString());
+    if (parsed.plan) options.watch = *parsed.plan;
+    return parsed.error;
+}
+
+bool always(const Options&) {
+    return true;
+}
+bool never(const Options&) {
+    return false;
+}
+bool withChart(const Options& options) {
+    return options.chart;
+}
+
 }  // namespace
 
 const std::vector<ModeRow>& modeTable() {
@@ -26,9 +44,9 @@ const std::vector<ModeRow>& modeTable() {
          .option = nullptr,
          .valueName = nullptr,
          .help = "",
-         .needsDisplay = true,
+         .needsDisplay = always,
          .saysOpenFailures = false,
-         .takesPortArgument = false,
+         .positional = ModeRow::Positional::None,
          .companions = {},
          .parse = noValue,
          .run = runWindowMode},
@@ -38,9 +56,9 @@ const std::vector<ModeRow>& modeTable() {
          .help = "No window: check the board step by step (port, CTS read-back, reset, address, "
                  "chip identity, line timing) and say what is wrong. Probes COM2, else COM1, or "
                  "the port named after it. Exit status 0 all passed, 1 a check failed, 2 no port.",
-         .needsDisplay = false,
+         .needsDisplay = never,
          .saysOpenFailures = true,
-         .takesPortArgument = true,
+         .positional = ModeRow::Positional::Port,
          .companions = {},
          .parse = noValue,
          .run = runProbeMode},
@@ -52,9 +70,9 @@ const std::vector<ModeRow>& modeTable() {
                  "antenna capacitor and, in AM, capacitance and coil inductance. E.g. "
                  "AM:531-1602:9 or FM:8750-10800:10. Exit status 0 all channels tuned, 1 one "
                  "did not (or Ctrl+C), 2 bad arguments or no port.",
-         .needsDisplay = false,
+         .needsDisplay = never,
          .saysOpenFailures = false,
-         .takesPortArgument = false,
+         .positional = ModeRow::Positional::None,
          .companions = {"csv", "png"},
          .parse = sweepPlan,
          .run = runSweepMode},
@@ -64,12 +82,37 @@ const std::vector<ModeRow>& modeTable() {
          .help = "No window: list the serial ports of this system with what is known of them "
                  "(device, stable /dev/serial/by-id name, description, maker, serial number, USB "
                  "vendor:product) and the COMn each is mapped to now.",
-         .needsDisplay = false,
+         .needsDisplay = never,
          .saysOpenFailures = false,
-         .takesPortArgument = false,
+         .positional = ModeRow::Positional::None,
          .companions = {},
          .parse = noValue,
          .run = runListPortsMode},
+        {.mode = Mode::Watch,
+         .option = "watch",
+         .valueName = "BAND:FREQ",
+         .help = "No window: start the receiver in BAND, tune FREQ (FM in 10 kHz units, AM in "
+                 "kHz) and read it again and again as fast as the bus allows, on one live line: "
+                 "signal (with its peak), SNR, capacitor, capacitance and coil inductance, for "
+                 "peaking a ferrite antenna. E.g. AM:1100. Ctrl+C ends it.",
+         .needsDisplay = withChart,
+         .saysOpenFailures = false,
+         .positional = ModeRow::Positional::None,
+         .companions = {"csv", "chart"},
+         .parse = watchPlan,
+         .run = runWatchMode},
+        {.mode = Mode::Compare,
+         .option = "compare",
+         .valueName = nullptr,
+         .help = "No window: draw the sweep tables named after it (written by --sweep --csv, "
+                 "all of one band) into one picture, --png FILE: signal and, in AM, coil "
+                 "inductance, each curve labelled with its file's name.",
+         .needsDisplay = never,
+         .saysOpenFailures = true,
+         .positional = ModeRow::Positional::Files,
+         .companions = {"png"},
+         .parse = noValue,
+         .run = runCompareMode},
     };
     return table;
 }

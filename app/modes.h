@@ -46,10 +46,10 @@ struct ModeRow {
     const char* option;     // the option that asks for it; nullptr for the window
     const char* valueName;  // nullptr for a flag
     const char* help;
-    bool needsDisplay;
-    bool saysOpenFailures;                // its own output tells why a port did not open
-    bool takesPortArgument;               // a positional COMn
-    std::vector<const char*> companions;  // options that only this mode takes
+    bool (*needsDisplay)(const Options& options);
+    bool saysOpenFailures;  // its own output tells why a port did not open
+    enum class Positional { None, Port, Files } positional;  // [COMn], or FILE...
+    std::vector<const char*> companions;                     // options that only this mode takes
     // Reads the option's value into `options`: empty, or one line saying what is wrong.
     std::string (*parse)(const QString& value, Options& options);
     int (*run)(ModeContext& context);

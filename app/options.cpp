@@ -74,14 +74,23 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
     }
     const QCommandLineOption csv(
         QStringLiteral("csv"),
-        QStringLiteral("With --sweep: write the table to <file> instead of standard output. An "
-                       "earlier file of that name is replaced only once a channel is measured."),
+        QStringLiteral("With --sweep: write the table to <file> instead of standard output; with "
+                       "--watch: log every reading with its time. An earlier file of that name "
+                       "is replaced only once there is a row to keep."),
         QStringLiteral("file"));
     const QCommandLineOption png(
         QStringLiteral("png"),
-        QStringLiteral("With --sweep: draw signal, SNR and, in AM, the coil "
-                       "inductance over frequency into <file>."),
+        QStringLiteral("With --sweep: draw signal, SNR and, in AM, the coil inductance over "
+                       "frequency into <file>; with --compare: the picture of the tables."),
         QStringLiteral("file"));
+    const QCommandLineOption chart(
+        QStringLiteral("chart"),
+        QStringLiteral("With --watch: show signal, SNR and coil inductance of the last minute in "
+                       "a live window (needs a display)."));
+    const QCommandLineOption coil(
+        QStringLiteral("mw-coil"),
+        QStringLiteral("The simulated board's medium-wave coil, in uH (620 unless given)."),
+        QStringLiteral("uH"));
     const QCommandLineOption vcd(QStringLiteral("vcd"),
                                  QStringLiteral("Record SCL, SDA, RST and the CTS reads of the "
                                                 "session to <file> (value change dump; PulseView "
@@ -103,8 +112,13 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
                                    QStringLiteral("Build the board with a fault: ") +
                                        joined(program.boardFaults) + QStringLiteral("."),
                                    QStringLiteral("fault"));
-    for (const QCommandLineOption* o : {&csv, &png, &vcd, &log}) parser.addOption(*o);
-    parser.addOption(real ? port : fault);
+    for (const QCommandLineOption* o : {&csv, &png, &chart, &vcd, &log}) parser.addOption(*o);
+    if (real) {
+        parser.addOption(port);
+    } else {
+        parser.addOption(fault);
+        parser.addOption(coil);
+    }
 
     if (!parser.parse(arguments)) return bad(parser.errorText());
     if (parser.isSet(help)) {
@@ -116,10 +130,10 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
 
     // A value option given an empty value would silently mean "not given".
     for (const QString& o : parser.optionNames()) {
-        if (o == QStringLiteral("probe") || o == QStringLiteral("list-ports")) continue;
         for (const QString& value : parser.values(o)) {
-            if (value.isEmpty())
+            if (value.isEmpty()) {
                 return bad(QStringLiteral("--") + o + QStringLiteral(" needs a value"));
+            }
         }
     }
 
@@ -137,21 +151,34 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
         if (!error.empty()) return bad(QString::fromStdString(error));
     }
     o.mode = chosen->mode;
-    // Options that belong to modes other than the chosen one.
-    for (const ModeRow& row : modeTable()) {
-        for (const char* companion : row.companions) {
-            if (row.mode == o.mode || !parser.isSet(latin(companion))) continue;
-            bool ownedByChosen = false;
-            for (const char* own : chosen->companions)
-                ownedByChosen |= latin(own) == latin(companion);
-            if (ownedByChosen) continue;
-            return bad(QStringLiteral("--") + latin(companion) + QStringLiteral(" goes with --") +
-                       latin(row.option));
+    // Options that belong to other modes than the chosen one.
+    for (const QString& given : parser.optionNames()) {
+        QStringList owners;
+        bool ownedByChosen = false;
+        for (const ModeRow& r : modeTable()) {
+            for (const char* own : r.companions) {
+                if (latin(own) != given) continue;
+                owners << QStringLiteral("--") + latin(r.option);
+                ownedByChosen |= &r == chosen;
+            }
+        }
+        if (!owners.isEmpty() && !ownedByChosen) {
+            return bad(QStringLiteral("--") + given + QStringLiteral(" goes with ") +
+                       owners.join(QStringLiteral(" or ")));
         }
     }
+    o.chart = parser.isSet(chart);
 
     QStringList positional = parser.positionalArguments();
-    if (chosen->takesPortArgument && !positional.isEmpty()) {
+    if (chosen->positional == ModeRow::Positional::Files) {
+        if (positional.isEmpty()) {
+            return bad(QStringLiteral("--") + latin(chosen->option) +
+                       QStringLiteral(" takes the files to read"));
+        }
+        o.compareFiles = positional;
+        positional.clear();
+    }
+    if (chosen->positional == ModeRow::Positional::Port && !positional.isEmpty()) {
         const auto n = line::portNumber(positional.takeFirst().toStdString());
         if (!n)
             return bad(QStringLiteral("--") + latin(chosen->option) +
@@ -174,13 +201,25 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
                 return bad(QStringLiteral("--port takes COMn=device with n from 1 to 4"));
             }
         }
-    } else if (parser.isSet(fault)) {
-        o.boardFault = parser.value(fault);
-        bool known = false;
-        for (const std::string& f : program.boardFaults) known |= o.boardFault.toStdString() == f;
-        if (!known)
-            return bad(QStringLiteral("--board-fault takes one of: ") +
-                       joined(program.boardFaults));
+    } else {
+        if (parser.isSet(fault)) {
+            o.boardFault = parser.value(fault);
+            bool known = false;
+            for (const std::string& f : program.boardFaults) {
+                known |= o.boardFault.toStdString() == f;
+            }
+            if (!known) {
+                return bad(QStringLiteral("--board-fault takes one of: ") +
+                           joined(program.boardFaults));
+            }
+        }
+        if (parser.isSet(coil)) {
+            bool number = false;
+            o.mwCoilUh = parser.value(coil).toDouble(&number);
+            if (!number || o.mwCoilUh < 1 || o.mwCoilUh > 100000) {
+                return bad(QStringLiteral("--mw-coil takes a coil from 1 to 100000 uH"));
+            }
+        }
     }
     return result;
 }

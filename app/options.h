@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/sweep.h"
+#include "app/watch.h"
 
 namespace app {
 
@@ -21,7 +22,7 @@ struct ProgramInfo {
 };
 
 // What the program is to do: show the window, or run a mode beside it (see the mode table).
-enum class Mode { Window, Probe, Sweep, ListPorts };
+enum class Mode { Window, Probe, Sweep, ListPorts, Watch, Compare };
 
 struct Options {
     Mode mode = Mode::Window;
@@ -30,9 +31,13 @@ struct Options {
     QString logPath;               // --log: one line per frame; "-" is standard error
     SweepPlan sweep;               // --sweep
     QString csvPath;               // --csv: the sweep's table; empty: standard output
-    QString pngPath;               // --png: the sweep's picture
+    QString pngPath;               // --png: the sweep's or the comparison's picture
+    WatchPlan watch;               // --watch
+    bool chart = false;            // --chart: the watch in a live window
+    QStringList compareFiles;      // --compare: sweep tables
     QStringList portAssignments;   // --port texts, "COM2=/dev/ttyUSB0" or "COM2=default"
     QString boardFault;            // --board-fault (simulated only)
+    double mwCoilUh = 0;           // --mw-coil (simulated only); 0: the board's own
 };
 
 // What the command line asks for: go on with `options`, or stop at once with `exitStatus` after

@@ -44,7 +44,7 @@ class OpenReport final : public line::ForwardingLine {
 int runProgram(int& argc, char** argv, const std::string& program, const Options& options,
                const Backend& backend) {
     const ModeRow& row = modeRow(options.mode);
-    if (row.needsDisplay && !displayNamed()) {
+    if (row.needsDisplay(options) && !displayNamed()) {
         std::fprintf(stderr, "%s\n", noDisplayNamedLine(program).c_str());
         return 1;
     }

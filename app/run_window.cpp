@@ -37,17 +37,21 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Starts the toolkit for the window, or says in one line that the display cannot be reached.
-std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv,
-                                                 const std::string& program) {
+}  // namespace
+
+std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv, const std::string& program,
+                                                 const std::string& desktopId) {
     programName = program;
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
+    QApplication::setApplicationName(QStringLiteral("I2C"));
+    // The window's class (X11 WM_CLASS from the program's name, the Wayland app id from the
+    // desktop entry) ties it to its menu entry and the icon.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/bench-icon.png")));
     return app;
 }
-
-}  // namespace
 
 bool displayNamed() {
 #if defined(__unix__) && !defined(__APPLE__)
@@ -66,13 +70,7 @@ std::string noDisplayNamedLine(const std::string& program) {
 
 int runWindow(int& argc, char** argv, const std::string& program, line::LineInterface& line,
               const std::string& desktopId) {
-    const auto toolkit = startWindowToolkit(argc, argv, program);
-    if (!toolkit) return 1;
-    QApplication::setApplicationName(QStringLiteral("I2C"));
-    // The window's class (X11 WM_CLASS from the program's name, the Wayland app id from the
-    // desktop entry) ties it to its menu entry and the icon.
-    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/bench-icon.png")));
+    const auto toolkit = startWindowToolkit(argc, argv, program, desktopId);
     window::MainWindow w(line);
     Termination::closeWindowOnSignal(w);
     w.load();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QApplication>
+#include <memory>
 #include <string>
 
 #include "app/modes.h"
@@ -14,6 +16,11 @@ namespace app {
 // `desktopId` names the menu entry (and so the icon) the window belongs to.
 int runWindow(int& argc, char** argv, const std::string& program, line::LineInterface& line,
               const std::string& desktopId);
+
+// Starts the toolkit for a window of the program (its name, menu entry and icon), or ends the
+// program with one line on standard error when the display named cannot be reached.
+std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv, const std::string& program,
+                                                 const std::string& desktopId);
 
 // Whether a display is named for a window to show on.
 bool displayNamed();

@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
     sim::BoardConfig config;
     config.clock = sim::SimClock::Mode::RealTime;
     sim::applyBoardFault(commandLine.options.boardFault.toStdString(), config);
+    if (commandLine.options.mwCoilUh > 0) config.coils.mwUh = commandLine.options.mwCoilUh;
     const std::set<int> attached = config.ports;
     sim::SimBoard board(config);
     const auto deviceOf = [attached](int port) {

@@ -37,18 +37,18 @@ std::optional<int> wholeNumber(std::string_view text) {
 // answers, or the time-out passes. Stops asking once the port has gone.
 // The first poll waits for `firstPollNs`, when the tune can first have ended; the status byte
 // read right after the tune frame (its verdict) fills part of that wait.
-SweepRow::Result tuneOutcome(receiver::Receiver& rx, const SweepSetup& setup,
-                             std::int64_t firstPollNs) {
-    const std::int64_t deadline = setup.nowNs() + static_cast<std::int64_t>(setup.timeoutMs * 1e6);
+SweepRow::Result tuneOutcome(receiver::Receiver& rx, const std::function<std::int64_t()>& nowNs,
+                             double timeoutMs, std::int64_t firstPollNs) {
+    const std::int64_t deadline = nowNs() + static_cast<std::int64_t>(timeoutMs * 1e6);
     rx.Read_Status();
     for (bool first = true;; first = false) {
         const int status = rx.readings().Status;
         if (!rx.line().isOpen() || !rx.answered()) return SweepRow::Result::NoAnswer;
         if ((status & si::kStatusErr) != 0) return SweepRow::Result::Refused;
         if ((status & si::kStatusStcInt) != 0) return SweepRow::Result::Ok;
-        if (setup.nowNs() > deadline) return SweepRow::Result::Timeout;
-        if (first && firstPollNs > setup.nowNs()) {
-            rx.wait(static_cast<double>(firstPollNs - setup.nowNs()) / 1e6);
+        if (nowNs() > deadline) return SweepRow::Result::Timeout;
+        if (first && firstPollNs > nowNs()) {
+            rx.wait(static_cast<double>(firstPollNs - nowNs()) / 1e6);
         }
         rx.Get_Int_Status();
     }
@@ -112,6 +112,23 @@ ParsedSweep parseSweepPlan(std::string_view text) {
     return {plan, {}};
 }
 
+SweepRow::Result tuneChannel(receiver::Receiver& rx, SweepBand band, int channel,
+                             const std::function<std::int64_t()>& nowNs, double timeoutMs) {
+    const bool fm = band == SweepBand::Fm;
+    const BandRange& range = fm ? kFmRange : kAmRange;
+    if (fm) {
+        rx.FM_Tune_Freq(channel);
+    } else {
+        rx.AM_Tune_Freq(channel);
+    }
+    // The first poll starts so that the chip's status byte goes out just as the tune can first
+    // have ended: no fixed poll rhythm, no poll that can only say "not yet".
+    static const double leadMs = pollLeadMs();
+    const auto firstPollAfterNs =
+        static_cast<std::int64_t>((range.tuneMs - leadMs + kPollMarginMs) * 1e6);
+    return tuneOutcome(rx, nowNs, timeoutMs, nowNs() + firstPollAfterNs);
+}
+
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup) {
     SweepResult result;
     const int port = line::openFirstPort(line, {2, 1});
@@ -122,11 +139,6 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
     }
     result.port = port;
     const bool fm = plan.band == SweepBand::Fm;
-    const BandRange& range = fm ? kFmRange : kAmRange;
-    // The first poll starts so that the chip's status byte goes out just as the tune can first
-    // have ended: no fixed poll rhythm, no poll that can only say "not yet".
-    const auto firstPollAfterNs =
-        static_cast<std::int64_t>((range.tuneMs - pollLeadMs() + kPollMarginMs) * 1e6);
     receiver::Receiver rx(line);
     receiver::BandStartup startup(rx, [](int) {});  // the chip comes up at full volume anyway
     if (fm) {
@@ -162,12 +174,7 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
         }
         SweepRow row;
         row.channel = plan.from + i * plan.step;
-        if (fm) {
-            rx.FM_Tune_Freq(row.channel);
-        } else {
-            rx.AM_Tune_Freq(row.channel);
-        }
-        row.result = tuneOutcome(rx, setup, setup.nowNs() + firstPollAfterNs);
+        row.result = tuneChannel(rx, plan.band, row.channel, setup.nowNs, setup.timeoutMs);
         if (row.result == SweepRow::Result::Ok) {
             if (fm) {
                 rx.FM_Tune_Status();

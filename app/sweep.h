@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "line/line_interface.h"
+#include "receiver/receiver.h"
 #include "receiver/receiver_readings.h"
 
 namespace app {
@@ -60,6 +61,12 @@ struct SweepResult {
     std::vector<SweepRow> rows;
     std::string message;  // for standard error: no port, or how the sweep ended
 };
+
+// Tunes one channel and waits for the chip to report the tune complete: the tune frame, its own
+// verdict (ERR: refused), then GET_INT_STATUS from when the tune can first have ended until
+// STCINT, ERR, no answer, or `timeoutMs`. Gives Ok, Refused, NoAnswer or Timeout.
+SweepRow::Result tuneChannel(receiver::Receiver& rx, SweepBand band, int channel,
+                             const std::function<std::int64_t()>& nowNs, double timeoutMs);
 
 // Opens the port as the window does (COM2, else COM1), starts the receiver in the band with the
 // band's start-up sequence, then for each channel tunes, polls GET_INT_STATUS until the chip

@@ -1,6 +1,9 @@
 #include "sim/band_model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace sim {
 
@@ -37,6 +40,8 @@ BandModel BandModel::typical() {
             {1215, {33, 13}},
             {1422, {40, 17}},
             {1575, {27, 8}},
+            // off the 9 kHz raster: a station that fades by 30 dB over 20 s and comes back
+            {1100, {50, 30}, 30, 20.0},
             // short wave, 5 kHz raster
             {5905, {35, 12}},
             {5960, {31, 10}},
@@ -48,9 +53,14 @@ BandModel BandModel::typical() {
         });
 }
 
-Signal BandModel::at(const std::vector<Station>& stations, int freq) {
+Signal BandModel::at(const std::vector<Station>& stations, int freq, std::int64_t nowNs) {
     for (const Station& s : stations) {
-        if (s.freq == freq) return s.signal;
+        if (s.freq != freq) continue;
+        if (s.fadeDb == 0 || s.fadePeriodS <= 0) return s.signal;
+        const double phase =
+            2 * std::numbers::pi * static_cast<double>(nowNs) / 1e9 / s.fadePeriodS;
+        const int down = static_cast<int>(std::lround(s.fadeDb * (1 - std::cos(phase)) / 2));
+        return {s.signal.rssiDbuv - down, std::max(0, s.signal.snrDb - down)};
     }
     // Noise: a few dBuV and almost no SNR, the same each time a channel is visited.
     std::uint32_t h = static_cast<std::uint32_t>(freq) * 2654435761u;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace sim {
@@ -13,6 +14,10 @@ struct Signal {
 struct Station {
     int freq;  // FM: 10 kHz units; AM: kHz
     Signal signal;
+    // A station that fades: signal and SNR sink by up to fadeDb and come back, once every
+    // fadePeriodS seconds (a distant transmitter at dusk). 0: steady.
+    int fadeDb = 0;
+    double fadePeriodS = 0;
 };
 
 // Stations on FM and AM (long, medium and short wave); every other channel carries only noise,
@@ -25,11 +30,12 @@ class BandModel {
     // A typical evening on the bench: a handful of stations per band.
     static BandModel typical();
 
-    Signal fm(int f10kHz) const { return at(fm_, f10kHz); }
-    Signal am(int freqKhz) const { return at(am_, freqKhz); }
+    // What the antenna picks up on a channel at a moment (ns on the board's clock).
+    Signal fm(int f10kHz, std::int64_t nowNs = 0) const { return at(fm_, f10kHz, nowNs); }
+    Signal am(int freqKhz, std::int64_t nowNs = 0) const { return at(am_, freqKhz, nowNs); }
 
   private:
-    static Signal at(const std::vector<Station>& stations, int freq);
+    static Signal at(const std::vector<Station>& stations, int freq, std::int64_t nowNs);
 
     std::vector<Station> fm_;
     std::vector<Station> am_;

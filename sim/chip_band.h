@@ -26,7 +26,7 @@ struct ChipBand {
     int snrThreshold;
     int rssiThreshold;
     std::int64_t ChipTiming::*channelNs;  // a tune, and each channel of a seek
-    Signal (BandModel::*signal)(int) const;
+    Signal (BandModel::*signal)(int, std::int64_t) const;
 };
 
 extern const ChipBand kFmBand;

@@ -75,8 +75,8 @@ std::optional<int> ChipModel::property(int number) const {
     return it->second;
 }
 
-Signal ChipModel::signal(int freq) const {
-    return (bandModel_.*band().signal)(freq);
+Signal ChipModel::signal(int freq, std::int64_t nowNs) const {
+    return (bandModel_.*band().signal)(freq, nowNs);
 }
 
 bool ChipModel::meetsSeekThresholds(const Signal& s) const {
@@ -127,7 +127,7 @@ void ChipModel::startSeek(std::int64_t nowNs) {
             break;
         }
         ++s.channels;
-        if (meetsSeekThresholds(signal(f))) break;
+        if (meetsSeekThresholds(signal(f, nowNs))) break;
     }
     tuner_.seek = s;
     tuner_.bandLimit = false;
@@ -140,7 +140,7 @@ void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
         tuner_.seek.reset();
         tuner_.stcInt = true;
     }
-    const Signal s = signal(f);
+    const Signal s = signal(f, nowNs);
     const int cap = antenna_.capacitor(f * band().kHzPerUnit, band().fm);
     const auto resp1 = static_cast<std::uint8_t>((tuner_.bandLimit ? 0x80 : 0) |
                                                  (meetsSeekThresholds(s) ? 0x01 : 0));
@@ -151,7 +151,7 @@ void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
 }
 
 void ChipModel::rsqStatus(std::int64_t nowNs) {
-    const Signal s = signal(frequency(nowNs));
+    const Signal s = signal(frequency(nowNs), nowNs);
     reply_ = {0,
               0,
               static_cast<std::uint8_t>(meetsSeekThresholds(s) ? 0x01 : 0),

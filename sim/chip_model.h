@@ -85,7 +85,7 @@ class ChipModel {
     void powerUp(Mode mode);
     void settle(std::int64_t nowNs);
     bool busy(std::int64_t nowNs) const { return nowNs < ctsAtNs_; }
-    Signal signal(int freq) const;
+    Signal signal(int freq, std::int64_t nowNs) const;
     bool meetsSeekThresholds(const Signal& s) const;
     int seekTop() const;
     void startSeek(std::int64_t nowNs);
