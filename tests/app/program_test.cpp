@@ -471,3 +471,105 @@ TEST(Programs, TheFrameLogShowsEveryFrameOfAMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+C ends a watch cleanly (status 0, the log complete); the log holds each reading as it is
+// made, and there are at least four a second.
+TEST(Programs, AWatchLogsEveryReadingAndStopsForCtrlC) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("watch.csv"));
+    QProcess p;
+    p.setProcessEnvironment(withOwnSettings(withoutDisplay()));
+    p.start(QStringLiteral(BENCH_SIM_PROGRAM),
+            {QStringLiteral("--watch"), QStringLiteral("AM:1100"), QStringLiteral("--csv"), csv});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(csv).count('\n') >= 9; }, 20000))
+        << contents(csv).toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QList<QByteArray> lines = contents(csv).trimmed().split('\n');
+    ASSERT_GE(lines.size(), 9);
+    const double first = lines[1].split(',')[0].toDouble();
+    const double last = lines.constLast().split(',')[0].toDouble();
+    EXPECT_GE(static_cast<double>(lines.size() - 2) / (last - first), 4.0) << "readings a second";
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_TRUE(out.contains(" 1100 kHz  [")) << out.toStdString();
+    EXPECT_TRUE(out.contains("peak ")) << out.toStdString();
+}
+
+TEST(Programs, CompareDrawsSweepsOfOneBandAndRefusesTheRest) {
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const char* text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    };
+    const QString a = write("coil-a.csv",
+                            "frequency_kHz,rssi_dBuV,snr_dB,antcap,capacitance_pF,inductance_uH,"
+                            "result\n531,4,2,1452,144.940,619.85,ok\n540,8,1,1401,140.095,620.09,"
+                            "ok\n549,,,,,,tune timeout\n");
+    const QString b =
+        write("coil-b.csv",
+              "frequency_kHz,rssi_dBuV,snr_dB,antcap,capacitance_pF,inductance_uH,"
+              "result\n531,5,2,1100,111.5,805.1,ok\n540,9,1,6143,590.585,,end stop\n");
+    const QString fm =
+        write("fm.csv", "frequency_MHz,rssi_dBuV,snr_dB,antcap,result\n87.50,7,1,30,ok\n");
+    const QString other = write("notes.csv", "name,value\nx,1\n");
+    const QString broken = write("broken.csv",
+                                 "frequency_kHz,rssi_dBuV,snr_dB,antcap,capacitance_pF,"
+                                 "inductance_uH,result\n531,4,2\n");
+    const QString png = dir.filePath(QStringLiteral("compared.png"));
+    const auto compare = [&](const QStringList& files) {
+        return run(BENCH_SIM_PROGRAM,
+                   QStringList{QStringLiteral("--compare")} + files +
+                       QStringList{QStringLiteral("--png"), png},
+                   withoutDisplay());
+    };
+    const Finished drawn = compare({a, b});
+    EXPECT_EQ(drawn.status, 0) << drawn.err.toStdString();
+    EXPECT_TRUE(contents(png).startsWith("\x89PNG"));
+    struct Case {
+        QStringList files;
+        QString says;
+    };
+    for (const Case& c : {
+             Case{{a, fm}, QStringLiteral("coil-a.csv is an AM sweep, fm.csv an FM sweep")},
+             Case{{a, other}, QStringLiteral("notes.csv: not a sweep table")},
+             Case{{broken}, QStringLiteral("broken.csv: line 2 is not a row of a sweep table")},
+             Case{{a, dir.filePath(QStringLiteral("missing.csv"))},
+                  QStringLiteral("missing.csv: ")},
+         }) {
+        const Finished r = compare(c.files);
+        EXPECT_EQ(r.status, 2) << c.says.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+    const Finished noPicture =
+        run(BENCH_SIM_PROGRAM, {QStringLiteral("--compare"), a}, withoutDisplay());
+    EXPECT_EQ(noPicture.status, 2);
+    EXPECT_TRUE(noPicture.err.contains(QStringLiteral("--png FILE")))
+        << noPicture.err.toStdString();
+}
+
+// The chart needs a display; the watch without it does not.
+TEST(Programs, OnlyTheWatchWithItsChartNeedsADisplay) {
+    const Finished r =
+        run(BENCH_SIM_PROGRAM,
+            {QStringLiteral("--watch"), QStringLiteral("AM:1100"), QStringLiteral("--chart")},
+            withoutDisplay());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no display"))) << r.err.toStdString();
+    const Finished misplaced =
+        run(BENCH_SIM_PROGRAM, {QStringLiteral("--chart")}, withoutDisplay());
+    EXPECT_EQ(misplaced.status, 2);
+    EXPECT_TRUE(misplaced.err.contains(QStringLiteral("--chart goes with --watch")))
+        << misplaced.err.toStdString();
+    const Finished csv = run(BENCH_SIM_PROGRAM, {QStringLiteral("--csv"), QStringLiteral("x.csv")},
+                             withoutDisplay());
+    EXPECT_TRUE(csv.err.contains(QStringLiteral("--csv goes with --sweep or --watch")))
+        << csv.err.toStdString();
+}
+
+}  // namespace
