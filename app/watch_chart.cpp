@@ -64,6 +64,9 @@ WatchChart::WatchChart(const WatchPlan& plan, QWidget* parent)
     time_->setRange(0, kSpanS);
     level_->setRange(0, 60);
     inductance_->setRange(0, 1000);
+    time_->setTickType(QValueAxis::TicksDynamic);
+    time_->setTickAnchor(0);
+    time_->setTickInterval(10);
     auto* view = new QChartView(chart_, this);  // takes the chart
     view->setRenderHint(QPainter::Antialiasing);
     auto* layout = new QVBoxLayout(this);
@@ -82,8 +85,13 @@ void WatchChart::add(const WatchReading& r) {
     const double from = std::max(0.0, t - kSpanS);
     for (QLineSeries* s : {signal_, snr_, coil_}) dropOlderThan(s, from);
     time_->setRange(from, std::max(kSpanS, t));
-    level_->setRange(0, highest(snr_, highest(signal_, 10)) * 1.15);
-    if (am_ && coil_->count() > 0) inductance_->setRange(0, highest(coil_, 1) * 1.25);
+    // Ticks on round numbers.
+    level_->setRange(0, highest(snr_, highest(signal_, 10)) * 1.1);
+    level_->applyNiceNumbers();
+    if (am_ && coil_->count() > 0) {
+        inductance_->setRange(0, highest(coil_, 1) * 1.25);
+        inductance_->applyNiceNumbers();
+    }
 }
 
 }  // namespace app

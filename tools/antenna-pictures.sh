@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes the README's antenna pictures on the simulated board: a medium-wave sweep with its coil
+# advice, two sweeps compared (the board's 620 uH coil against a 500 uH one), and the live chart
+# of a watch on the fading station at 1100 kHz, taken under Xvfb after 40 s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh xdotool imagemagick x11-utils openbox
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target i2c-bench-sim
+sim=build/app/i2c-bench-sim
+work=$(mktemp -d)
+
+"$sim" --sweep AM:531-1602:9 --csv "$work/coil-620uH.csv" --png docs/sweep-mw.png
+"$sim" --mw-coil 500 --sweep AM:531-1602:9 --csv "$work/coil-500uH.csv"
+"$sim" --compare "$work/coil-620uH.csv" "$work/coil-500uH.csv" --png docs/compare-coils.png
+
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 900x600x24 -dpi 96 3>"$displayfile" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do
+  [[ -s "$displayfile" ]] && break
+  sleep 0.1
+done
+export DISPLAY=":$(cat "$displayfile")"
+rm -f "$displayfile"
+openbox >/dev/null 2>&1 &
+wm=$!
+app=""
+trap 'kill $app $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+sleep 1
+QT_QPA_PLATFORM=xcb "$sim" --watch AM:1100 --chart >/dev/null &
+app=$!
+win=""
+for _ in $(seq 50); do
+  win=$(xdotool search --name "SI4735 watch" 2>/dev/null | sed -n 1p) && [[ -n "$win" ]] && break
+  sleep 0.2
+done
+[[ -n "$win" ]] || { echo "watch window did not appear" >&2; exit 1; }
+xdotool windowmove "$win" 20 40
+sleep 40
+import -window "$win" docs/watch-chart.png
+kill -INT $app
+wait $app || true
+echo "docs/sweep-mw.png docs/compare-coils.png docs/watch-chart.png written"
