@@ -6,7 +6,30 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
+
 namespace app {
+namespace {
+
+// Read and write for all, less what the umask takes away.
+QFileDevice::Permissions newFilePermissions() {
+    QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther;
+#if defined(__unix__)
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (mask & S_IWGRP) all &= ~QFileDevice::WriteGroup;
+    if (mask & S_IWOTH) all &= ~QFileDevice::WriteOther;
+    if (mask & S_IRGRP) all &= ~QFileDevice::ReadGroup;
+    if (mask & S_IROTH) all &= ~QFileDevice::ReadOther;
+#endif
+    return all;
+}
+
+}  // namespace
 
 ResultFile::~ResultFile() {
     close();
@@ -33,6 +56,10 @@ bool ResultFile::open(const QString& path) {
     if (!temporary.open()) return fail(temporary.errorString());
     temporary_ = temporary.fileName();
     temporary.close();
+    // A temporary file is the owner's alone; the result gets what its target had, or what a
+    // new file gets here.
+    QFile::setPermissions(temporary_,
+                          target.exists() ? QFile::permissions(path) : newFilePermissions());
     file_.setFileName(temporary_);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         QFile::remove(temporary_);

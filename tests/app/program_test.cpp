@@ -340,6 +340,11 @@ TEST(Programs, ResultsAreNeitherLostNorClobbered) {
     EXPECT_EQ(measured.status, 0) << measured.err.toStdString();
     EXPECT_TRUE(contents(csv).startsWith("frequency_kHz,")) << contents(csv).toStdString();
     EXPECT_TRUE(contents(png).startsWith("\x89PNG"));
+    // Put in place with the permissions any new file gets here, not a temporary file's.
+    QFile reference(dir.filePath(QStringLiteral("reference")));
+    ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+    EXPECT_EQ(QFileInfo(csv).permissions(), QFileInfo(reference).permissions());
+    EXPECT_EQ(QFileInfo(png).permissions(), QFileInfo(reference).permissions());
 }
 
 // Ctrl+C reaches the sweep: it stops between two channels with the rows so far in the file,
