@@ -96,10 +96,20 @@ bool ResultFile::keep() {
         kept_ = true;
         return true;
     }
+#if defined(_WIN32)
+    // Windows renames no file that is open: closed, renamed, and opened again to append to.
+    file_.close();
+#endif
     std::error_code ec;
     std::filesystem::rename(temporary_.toStdString(), target_.toStdString(), ec);
     if (ec) return fail(QString::fromStdString(ec.message()));
     kept_ = true;
+#if defined(_WIN32)
+    file_.setFileName(target_);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        return fail(file_.errorString());
+    }
+#endif
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <csignal>
 
@@ -75,6 +76,17 @@ void Termination::closeWindowOnSignal(QWidget& window) {
         window::endMessages();
         window.close();
     });
+#else
+    // Windows runs a console's Ctrl+C handler on a thread of its own, which may only set the
+    // flag; the window looks at it five times a second.
+    auto* watch = new QTimer(&window);
+    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
+        if (!requested()) return;
+        watch->stop();
+        window::endMessages();
+        window.close();
+    });
+    watch->start(200);
 #endif
 }
 

@@ -13,6 +13,9 @@
 
 #include "line/open_failure.h"
 #include "line/port_names.h"
+#if defined(_WIN32)
+#include "line/windows_port.h"
+#endif
 #include "line/port_text.h"
 #include "line/precise_wait.h"
 
@@ -87,8 +90,18 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
         return 0;
     }
 
+#if defined(_WIN32)
+    const WindowsPort opened = openWindowsPort(device.toStdString());
+    if (!opened.handle) {
+        openFailure_ = opened.failure;
+        return 0;
+    }
+    handle_ = opened.handle;
+    openDevice_ = device;
+    return 1;
+#else
     // Qt opens without waiting for carrier (non-blocking, CLOCAL) and takes the port exclusively
-    // (lock file plus TIOCEXCL on Unix, no sharing on Windows). Write-only: the bench never reads
+    // (lock file plus TIOCEXCL). Write-only: the bench never reads
     // data from the port, so Qt must not listen for any either. The device is opened by its real
     // path, so that two names of one device (a by-id link and ttyUSB0) share one lock file.
     const QFileInfo info(device);
@@ -98,7 +111,6 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
         openFailure_ = describeFailure(device, real, port->error(), port->errorString());
         return 0;
     }
-#if !defined(_WIN32)
     // root is not bound by TIOCEXCL, and a lock file is only a convention: a lock on the open
     // file itself keeps a second program (or a second open in this one) off the device.
     if (::flock(static_cast<int>(port->handle()), LOCK_EX | LOCK_NB) != 0) {
@@ -107,7 +119,6 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
                                        deviceHolder(real.toStdString()));
         return 0;
     }
-#endif
     const bool configured =
         port->setBaudRate(QSerialPort::Baud9600) && port->setDataBits(QSerialPort::Data8) &&
         port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop) &&
@@ -118,14 +129,13 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
     }
     handle_ = static_cast<NativeHandle>(port->handle());
     port_ = std::move(port);
-#if !defined(_WIN32)
     // A hang-up shows as an exceptional condition on the descriptor; data arriving does not.
     // Nothing is polled: the event loop wakes only when the device goes away.
     hangUpWatch_ = std::make_unique<QSocketNotifier>(handle_, QSocketNotifier::Exception);
     QObject::connect(hangUpWatch_.get(), &QSocketNotifier::activated, hangUpWatch_.get(),
                      [this] { hungUp(); });
-#endif
     return 1;
+#endif
 }
 
 void SerialLine::CLOSECOM() {
@@ -139,18 +149,32 @@ void SerialLine::CLOSECOM() {
             hangUpWatch_.reset();
         }
     }
+#if defined(_WIN32)
+    closeWindowsPort(handle_);
+    handle_ = {};
+    openDevice_.clear();
+#else
     if (!port_) return;
     port_->close();  // also removes the lock file
     port_.reset();
     handle_ = {};
+#endif
 }
 
 bool SerialLine::isOpen() const {
+#if defined(_WIN32)
+    return handle_ != nullptr;
+#else
     return port_ != nullptr;
+#endif
 }
 
 QString SerialLine::device() const {
+#if defined(_WIN32)
+    return openDevice_;
+#else
     return port_ ? port_->portName() : QString();
+#endif
 }
 
 void SerialLine::settle(LineOutcome outcome) {
@@ -171,19 +195,19 @@ void SerialLine::hungUp() {
 }
 
 void SerialLine::DTR(int on) {
-    if (port_) settle(setModemLine(handle_, ModemLine::Dtr, on != 0));
+    if (isOpen()) settle(setModemLine(handle_, ModemLine::Dtr, on != 0));
 }
 
 void SerialLine::RTS(int on) {
-    if (port_) settle(setModemLine(handle_, ModemLine::Rts, on != 0));
+    if (isOpen()) settle(setModemLine(handle_, ModemLine::Rts, on != 0));
 }
 
 void SerialLine::TXD(int on) {
-    if (port_) settle(setBreak(handle_, on != 0));
+    if (isOpen()) settle(setBreak(handle_, on != 0));
 }
 
 std::int16_t SerialLine::CTS() {
-    if (!port_) return 0;
+    if (!isOpen()) return 0;
     bool on = false;
     settle(readCts(handle_, on));
     return on ? 1 : 0;

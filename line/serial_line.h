@@ -62,6 +62,7 @@ class SerialLine final : public LineInterface {
     NativeHandle handle_{};
     bool inHangUp_ = false;
     std::string openFailure_;
+    QString openDevice_;  // Windows: the device opened natively
     ProcessPriority priority_;
 };
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: an optimised build with warnings as
 # errors, the same under UndefinedBehaviorSanitizer and AddressSanitizer, the Debian package
-# installed and run, and the parts without Qt cross-compiled for Windows and run under Wine.
+# installed and run, and the bench cross-compiled for Windows and run under Wine (the parts
+# without Qt always; with ../shared/qt6-mingw64 or BENCH_QT_WINDOWS also the programs and the
+# window, the real serial path and the installer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh dpkg-dev file desktop-file-utils appstream x11-utils \
-  g++-mingw-w64-x86-64-posix wine wine64 googletest
+  g++-mingw-w64-x86-64-posix wine wine64 googletest nsis unzip
 # A German locale, to show that numbers read and print with "." whatever the locale says.
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 
@@ -21,4 +23,9 @@ cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 tools/check-package.sh build
-tools/run-windows-tests.sh
+# The Windows build with the Qt kit beside the clone, where there is one (CI has it).
+qt_kit=$(realpath -m ../shared/qt6-mingw64)
+if [[ -z "${BENCH_QT_WINDOWS:-}" && -d "$qt_kit/lib/cmake/Qt6" ]]; then
+  export BENCH_QT_WINDOWS="$qt_kit"
+fi
+BENCH_NATIVE_BUILD=build tools/run-windows-tests.sh

@@ -2,6 +2,8 @@
 // for a program under test): see fake_uart.h.
 #include "fake_uart.h"
 
+#include "bus_decoder.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -36,6 +38,8 @@ struct State {
     bool failOnlyOnce = false;
     int logFd = -1;              // preloaded: each request is appended here as a line
     bool ctsFollowsDtr = false;  // a board without a chip: CTS reads SDA, which only DTR pulls
+    int framesFd = -1;           // preloaded: each I2C transaction the lines made, as a line
+    BusDecoder frames;
     FakeUart::Board board{};
 };
 
@@ -44,9 +48,18 @@ State& state() {
     return s;
 }
 
-// The attached board hears of the lines as they stand now.
+// The attached board hears of the lines as they stand now, and the frame log gets each
+// transaction they complete.
 void tellBoard() {
-    const State& s = state();
+    State& s = state();
+    if (s.framesFd >= 0) {
+        const std::size_t before = s.frames.transactions().size();
+        s.frames.lines((s.modem & TIOCM_DTR) != 0, (s.modem & TIOCM_RTS) != 0);
+        for (std::size_t i = before; i < s.frames.transactions().size(); ++i) {
+            const std::string line = s.frames.transactions()[i] + "\n";
+            [[maybe_unused]] const auto n = ::write(s.framesFd, line.data(), line.size());
+        }
+    }
     if (s.board.lines) {
         s.board.lines((s.modem & TIOCM_DTR) != 0, (s.modem & TIOCM_RTS) != 0, s.breakOn);
     }
@@ -121,6 +134,9 @@ __attribute__((constructor)) void armFromEnvironment() {
     s.device = st.st_rdev;
     s.armed = true;
     if (log) s.logFd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (const char* frames = std::getenv("FAKE_UART_FRAMES")) {
+        s.framesFd = ::open(frames, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
     s.ctsFollowsDtr = std::getenv("FAKE_UART_CTS_FOLLOWS_DTR") != nullptr;
 }
 #endif

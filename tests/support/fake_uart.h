@@ -15,7 +15,8 @@ namespace testing_support {
 // with CTS as the test sets it. Every other request, and every other descriptor, goes on to the
 // real ioctl. Preloaded into another program (LD_PRELOAD), it is armed by the environment:
 // FAKE_UART_DEVICE names the device, FAKE_UART_LOG a file that gets each request as a line (and
-// "close" when the device is closed), and FAKE_UART_CTS_FOLLOWS_DTR makes it a board with no chip
+// "close" when the device is closed), FAKE_UART_FRAMES a file that gets each I2C transaction the
+// lines make ("W 22 40 00 03 E8 00"), and FAKE_UART_CTS_FOLLOWS_DTR makes it a board with no chip
 // on it.
 class FakeUart {
   public:
