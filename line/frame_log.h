@@ -41,7 +41,7 @@ class FrameLog final : public ForwardingLine {
     bool inFrame_ = false;
     std::int64_t frameStartNs_ = 0;
     bool clocked_ = false;  // SCL rose within the frame: its next fall ends a bit
-    bool bitLow_ = false;  // the bit clocked now reads low (DTR on, or CTS on while released)
+    bool bitLow_ = false;   // the bit clocked now reads low (DTR on, or CTS on while released)
     std::vector<int> bits_;
     std::string text_;
 };

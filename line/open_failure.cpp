@@ -11,11 +11,13 @@ std::string openFailureText(const std::string& device, OpenError error,
     std::string text = device + ": " + (systemText.empty() ? "did not open" : systemText);
     switch (error) {
         case OpenError::NotFound:
-            return text + "; is the adapter plugged in and the name right? --list-ports shows the "
-                          "serial ports there are";
+            return text +
+                   "; is the adapter plugged in and the name right? --list-ports shows the "
+                   "serial ports there are";
         case OpenError::PermissionDenied:
-            return text + "; the user may not open it: add the user to the dialout group (sudo "
-                          "adduser $USER dialout), then log in again";
+            return text +
+                   "; the user may not open it: add the user to the dialout group (sudo "
+                   "adduser $USER dialout), then log in again";
         case OpenError::Busy:
             return text + "; the port is in use" +
                    (holder.empty() ? std::string(" by another program") : " by " + holder) +

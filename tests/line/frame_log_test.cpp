@@ -38,8 +38,9 @@ std::vector<std::string> boardFrames(const std::vector<sim::BusEvent>& log) {
 TEST(FrameLog, WritesEachFrameAsTheChipSawIt) {
     sim::SimBoard board;
     std::vector<std::string> lines;
-    line::FrameLog log(board, [&board] { return board.clock().nowNs(); },
-                       [&lines](const std::string& l) { lines.push_back(l); });
+    line::FrameLog log(
+        board, [&board] { return board.clock().nowNs(); },
+        [&lines](const std::string& l) { lines.push_back(l); });
     receiver::Receiver rx(log);
     testing_support::VolumeStandIn volume{rx, 20};
     receiver::BandStartup startup(rx, volume.mover());

@@ -1,16 +1,15 @@
 #include "line/serial_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "line/open_failure.h"
 #include "pseudo_terminal.h"
-
-#include <QTemporaryDir>
-#include <unistd.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "sim/chip_model.h"
 
+#include "receiver/coil_formulas.h"
 #include "receiver/commands.h"
 #include "sim_rig.h"
-#include "receiver/coil_formulas.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // for a program under test): see fake_uart.h.
 #include "fake_uart.h"
 
-#include "bus_decoder.h"
-
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -15,6 +13,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+#include "bus_decoder.h"
 
 namespace testing_support {
 namespace {

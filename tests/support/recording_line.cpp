@@ -5,7 +5,6 @@
 
 namespace testing_support {
 
-
 void PrintTo(const LineCall& call, std::ostream* os) {
     static const char* const names[] = {"OPENCOM",  "CLOSECOM",  "DTR",   "RTS",
                                         "TXD",      "CTS",       "DELAY", "TIMEINIT",
