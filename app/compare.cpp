@@ -1,9 +1,7 @@
 #include "app/compare.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QChart>
-#include <QChartView>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineSeries>
@@ -14,12 +12,10 @@
 #include <memory>
 
 #include "app/result_file.h"
+#include "app/sweep_chart.h"
 
 namespace app {
 namespace {
-
-constexpr int kWidthPx = 1200;
-constexpr int kHeightPx = 700;
 
 std::optional<double> number(const QString& text, bool& wellFormed) {
     if (text.isEmpty()) return std::nullopt;
@@ -158,20 +154,7 @@ QByteArray comparisonPng(const std::vector<SweepTable>& tables) {
     chart->setTitle(QStringLiteral("%1 sweeps compared: ")
                         .arg(QString::fromLatin1(bandName(tables.front().band))) +
                     names.join(QStringLiteral(", ")));
-    QFont titleFont = chart->titleFont();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setBold(true);
-    chart->setTitleFont(titleFont);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-
-    QChartView view(chart);  // takes the chart
-    view.setRenderHint(QPainter::Antialiasing);
-    view.resize(kWidthPx, kHeightPx);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!view.grab().save(&buffer, "PNG")) return {};
-    return png;
+    return chartPng(chart);
 }
 
 int runCompareMode(ModeContext& c) {

@@ -113,6 +113,10 @@ QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& row
                         note.toHtmlEscaped().replace(QStringLiteral("; "), QStringLiteral("<br>")) +
                         QStringLiteral("</small>"));
     }
+    return chartPng(chart);
+}
+
+QByteArray chartPng(QChart* chart) {
     QFont titleFont = chart->titleFont();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);

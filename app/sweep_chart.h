@@ -6,6 +6,8 @@
 
 #include "app/sweep.h"
 
+class QChart;
+
 namespace app {
 
 // Draws a sweep as a picture: signal strength and SNR over frequency on the left axis and, for
@@ -15,5 +17,9 @@ namespace app {
 // could not be drawn.
 QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows,
                          const QString& note = {});
+
+// A chart (taken) drawn as the bench's pictures are, 1200 x 700 with a bold title and the
+// legend below: the PNG file's bytes, empty when it could not be drawn.
+QByteArray chartPng(QChart* chart);
 
 }  // namespace app

@@ -14,20 +14,11 @@ work=$(mktemp -d)
 "$sim" --mw-coil 500 --sweep AM:531-1602:9 --csv "$work/coil-500uH.csv"
 "$sim" --compare "$work/coil-620uH.csv" "$work/coil-500uH.csv" --png docs/compare-coils.png
 
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 900x600x24 -dpi 96 3>"$displayfile" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do
-  [[ -s "$displayfile" ]] && break
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$displayfile")"
-rm -f "$displayfile"
-openbox >/dev/null 2>&1 &
-wm=$!
+source tools/display.sh
+display_pids=()
 app=""
-trap 'kill $app $wm $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
+trap 'kill $app "${display_pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+start_display 900x600
 QT_QPA_PLATFORM=xcb "$sim" --watch AM:1100 --chart >/dev/null &
 app=$!
 win=""

@@ -7,21 +7,12 @@ tools/install-deps.sh xdotool imagemagick x11-utils openbox
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target i2c-bench-sim
 
-# Xvfb picks a display number that is free and writes it to descriptor 3.
-app="" wm=""
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x600x24 -dpi 96 3>"$displayfile" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do
-  [[ -s "$displayfile" ]] && break
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$displayfile")"
-rm -f "$displayfile"
-openbox >/dev/null 2>&1 &   # a window manager, so that the caption shows
-wm=$!
-trap 'kill $app $wm $xvfb 2>/dev/null || true' EXIT
-sleep 1
+
+source tools/display.sh
+display_pids=()
+app=""
+trap 'kill $app "${display_pids[@]}" 2>/dev/null || true' EXIT
+start_display 800x600
 QT_QPA_PLATFORM=xcb build/app/i2c-bench-sim --vcd docs/am-tune-1000.vcd &
 app=$!
 

@@ -25,20 +25,11 @@ if [[ ! -d "$WINEPREFIX/dosdevices" ]]; then
 fi
 rm -f "$WINEPREFIX"/dosdevices/com*
 
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x600x24 -dpi 96 3>"$displayfile" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do
-  [[ -s "$displayfile" ]] && break
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$displayfile")"
-rm -f "$displayfile"
-openbox >/dev/null 2>&1 &
-wm=$!
+source tools/display.sh
+display_pids=()
 app=""
-trap 'kill $app $wm $xvfb 2>/dev/null || true; wineserver -k >/dev/null 2>&1 || true' EXIT
-sleep 1
+trap 'kill $app "${display_pids[@]}" 2>/dev/null || true; wineserver -k >/dev/null 2>&1 || true' EXIT
+start_display 800x600
 unset QT_QPA_PLATFORM
 WINEPATH="Z:${qt//\//\\}\\bin" QT_PLUGIN_PATH="Z:${qt//\//\\}\\plugins" \
   wine "$build/app/i2c-bench-sim.exe" >/dev/null 2>&1 &
