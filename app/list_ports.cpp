@@ -1,5 +1,7 @@
 #include "app/list_ports.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <cstdio>
@@ -17,6 +19,50 @@ QString realPath(const QString& device) {
 
 }  // namespace
 
+#if defined(__linux__)
+namespace {
+
+QString attribute(const QString& dir, const char* name) {
+    QFile f(dir + u'/' + QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+}  // namespace
+
+// From sysfs alone: no device is opened to find out what it is (Qt's own list opens 8250 ports
+// to check them, and a machine's first serial port may be its console). A tty is a serial port
+// when it has a device behind it; an 8250-style port only when its UART type is known (not 0);
+// a USB adapter's maker, product, serial number and ids come from its USB device above it.
+std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
+    std::vector<SerialPortRecord> out;
+    const QDir ttys(QStringLiteral("/sys/class/tty"));
+    for (const QString& name :
+         ttys.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+        const QString dir = ttys.filePath(name);
+        const QFileInfo device(dir + QStringLiteral("/device"));
+        if (!device.exists()) continue;  // virtual terminals, pseudo-terminals
+        const QString type = attribute(dir, "type");
+        if (!type.isEmpty() && type == QStringLiteral("0")) continue;  // no UART there
+        SerialPortRecord r;
+        r.device = QStringLiteral("/dev/") + name;
+        const QString stable = stableDeviceName(r.device, byIdDir);
+        if (stable != r.device) r.byId = stable;
+        for (QString up = device.canonicalFilePath(); up.count(u'/') > 2;
+             up = QFileInfo(up).path()) {
+            if (!QFileInfo::exists(up + QStringLiteral("/idVendor"))) continue;
+            r.description = attribute(up, "product");
+            r.manufacturer = attribute(up, "manufacturer");
+            r.serialNumber = attribute(up, "serial");
+            bool ok = false;
+            if (const int v = attribute(up, "idVendor").toInt(&ok, 16); ok) r.vendorId = v;
+            if (const int p = attribute(up, "idProduct").toInt(&ok, 16); ok) r.productId = p;
+            break;
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+#else
 std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
     std::vector<SerialPortRecord> out;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -33,6 +79,7 @@ std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
     }
     return out;
 }
+#endif
 
 std::vector<std::string> portListing(const std::vector<SerialPortRecord>& ports,
                                      const line::SerialLine::PortMap& map) {

@@ -21,7 +21,8 @@ struct SerialPortRecord {
     std::optional<int> productId;
 };
 
-// The serial ports of this system (Qt's port list; nothing is opened).
+// The serial ports of this system; nothing is opened to find them (sysfs on Linux, Qt's list
+// from the registry on Windows).
 std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir);
 
 // One line per port: the device, the COMn mapped to it ("-" for none) and what is known of it;

@@ -28,7 +28,9 @@ if [[ -n "${BENCH_SERIAL_HIDDEN:-}" ]]; then
 fi
 runs=${BENCH_WINE_RUNS:-1}
 
-# A fresh prefix of the build's own, COM links gone before anything else runs in it.
+# A fresh prefix of the build's own, COM links gone before anything else runs in it. (No
+# persistent Wine server: the services a first client starts inherit its output, and would hold
+# a test runner's pipe open for as long as the server lives.)
 wine_prefix() {
   export WINEPREFIX="$PWD/$1/wine" WINEDEBUG=-all
   if [[ ! -d "$WINEPREFIX/dosdevices" ]]; then

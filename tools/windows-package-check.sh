@@ -26,9 +26,9 @@ rm -rf "$WINEPREFIX"
 wineboot --init >/dev/null 2>&1 || true
 wineserver --wait || true
 rm -f "$WINEPREFIX"/dosdevices/com*
+trap 'wineserver --wait || true' EXIT
 drive_c="$WINEPREFIX/drive_c"
 wine "$installer" /S
-wineserver --wait
 installed="$drive_c/Program Files/SI4735 bench"
 [[ -f "$installed/bin/i2c-bench.exe" && -f "$installed/bin/platforms/qwindows.dll" ]]
 menu=$(find "$drive_c" -path '*Start Menu/Programs/SI4735 bench*' -name '*.lnk' | sort)
@@ -51,7 +51,6 @@ for _ in $(seq 60); do
   [[ -e "$installed/bin/i2c-bench.exe" ]] || break
   sleep 0.5
 done
-wineserver --wait
 [[ ! -e "$installed/bin/i2c-bench.exe" ]] || { echo "the uninstaller left the programs" >&2; exit 1; }
 if find "$drive_c" -path '*Start Menu/Programs/SI4735 bench*' -name '*.lnk' | grep . ; then
   echo "the uninstaller left Start-menu entries" >&2

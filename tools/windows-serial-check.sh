@@ -13,7 +13,7 @@ native=$(realpath "$1") windows=$(realpath "$2") qt=$(realpath "$3")
 [[ -n "${BENCH_SERIAL_HIDDEN:-}" ]] || { echo "run this from tools/run-windows-tests.sh" >&2; exit 2; }
 work=$(mktemp -d)
 holders=()
-trap 'kill "${holders[@]}" 2>/dev/null || true; wineserver --wait >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+trap 'kill "${holders[@]}" 2>/dev/null || true; wineserver --wait || true; rm -rf "$work"' EXIT
 
 # A pseudo-terminal held open until this script ends; its device's path into $1.
 pty() {
@@ -37,8 +37,11 @@ env XDG_CONFIG_HOME="$work" LD_PRELOAD="$preload" FAKE_UART_DEVICE="$linux_pty" 
   --port "COM3=$missing" --port "COM4=$missing" >"$work/linux.csv" 2>/dev/null || true
 
 export WINEDEBUG=-all WINEPATH="Z:${qt//\//\\}\\bin" QT_PLUGIN_PATH="Z:${qt//\//\\}\\plugins"
-wineserver -p 5 >/dev/null 2>&1 || true  # the server without the fake, lingering 5 s
-wine cmd /c exit 0 >/dev/null 2>&1  # the prefix's own start, before a COM link is ours
+# A Wine server of the check's own, started by a client without the fake (and quiet: the server
+# and the services it starts keep that client's output); the program below, started within the
+# server's 3 s of grace, uses it.
+wineserver --wait || true
+wine cmd /c exit 0 >/dev/null 2>&1
 rm -f "$WINEPREFIX"/dosdevices/com*
 ln -s "$windows_pty" "$WINEPREFIX/dosdevices/com7"
 env LD_PRELOAD="$preload" FAKE_UART_DEVICE="$windows_pty" FAKE_UART_FRAMES="$work/windows.frames" \
