@@ -441,9 +441,14 @@ TEST(Programs, APortMappingIsRememberedUntilForgotten) {
     QProcessEnvironment env = withoutDisplay();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     const QString adapter = testing_support::missingDevicePath() + QStringLiteral("-usb");
+    const QString missing = testing_support::missingDevicePath();
     const auto start = [&](QStringList arguments) {
         QProcess p;
         p.setProcessEnvironment(env);
+        // The ports it is not about are away from this machine's own, as in every test here.
+        for (const char* port : {"COM1=", "COM2=", "COM4="}) {
+            arguments << QStringLiteral("--port") << QString::fromLatin1(port) + missing;
+        }
         p.start(QStringLiteral(BENCH_PROGRAM),
                 QStringList{QStringLiteral("--list-ports")} + arguments);
         EXPECT_TRUE(p.waitForFinished(20000));
