@@ -21,13 +21,7 @@ trap 'kill $app "${display_pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 start_display 900x600
 QT_QPA_PLATFORM=xcb "$sim" --watch AM:1100 --chart >/dev/null &
 app=$!
-win=""
-for _ in $(seq 50); do
-  win=$(xdotool search --name "SI4735 watch" 2>/dev/null | sed -n 1p) && [[ -n "$win" ]] && break
-  sleep 0.2
-done
-[[ -n "$win" ]] || { echo "watch window did not appear" >&2; exit 1; }
-xdotool windowmove "$win" 20 40
+wait_for_window "SI4735 watch" 10
 sleep 40
 import -window "$win" docs/watch-chart.png
 kill -INT $app

@@ -16,3 +16,15 @@ start_display() {
   display_pids+=($!)
   sleep 1
 }
+
+# wait_for_window TITLE SECONDS: the first window whose name holds TITLE, moved to 20,40 (room for
+# the frame above and left), into $win; the script ends if none appears in time.
+wait_for_window() {
+  win=""
+  for _ in $(seq $(($2 * 5))); do
+    win=$(xdotool search --name "$1" 2>/dev/null | sed -n 1p) && [[ -n "$win" ]] && break
+    sleep 0.2
+  done
+  [[ -n "$win" ]] || { echo "window \"$1\" did not appear" >&2; exit 1; }
+  xdotool windowmove "$win" 20 40
+}

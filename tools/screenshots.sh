@@ -16,13 +16,7 @@ start_display 800x600
 QT_QPA_PLATFORM=xcb build/app/i2c-bench-sim --vcd docs/am-tune-1000.vcd &
 app=$!
 
-win=""
-for _ in $(seq 50); do
-  win=$(xdotool search --name "Kelvaro" 2>/dev/null | head -n1) && [[ -n "$win" ]] && break
-  sleep 0.2
-done
-[[ -n "$win" ]] || { echo "bench window did not appear" >&2; exit 1; }
-xdotool windowmove "$win" 20 40   # room for the frame above and left
+wait_for_window "Kelvaro" 10
 sleep 1
 # The window with the frame the window manager put around it, caption included: a crop of the
 # screen by the window's position and _NET_FRAME_EXTENTS (left, right, top, bottom).

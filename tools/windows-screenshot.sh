@@ -34,13 +34,7 @@ unset QT_QPA_PLATFORM
 WINEPATH="Z:${qt//\//\\}\\bin" QT_PLUGIN_PATH="Z:${qt//\//\\}\\plugins" \
   wine "$build/app/i2c-bench-sim.exe" >/dev/null 2>&1 &
 app=$!
-win=""
-for _ in $(seq 150); do
-  win=$(xdotool search --name "Kelvaro" 2>/dev/null | sed -n 1p) && [[ -n "$win" ]] && break
-  sleep 0.2
-done
-[[ -n "$win" ]] || { echo "bench window did not appear" >&2; exit 1; }
-xdotool windowmove "$win" 20 40
+wait_for_window "Kelvaro" 30
 sleep 2
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 click 40 180          # "AM" (Command3)
