@@ -113,19 +113,11 @@ QByteArray comparisonPng(const std::vector<SweepTable>& tables) {
             delete coil;
         }
     }
-    auto* frequency = new QValueAxis;
-    frequency->setTitleText(am ? QStringLiteral("frequency (kHz)")
-                               : QStringLiteral("frequency (MHz)"));
-    frequency->setRange(from, to > from ? to : from + 1);
+    auto* frequency = frequencyAxis(
+        am ? QStringLiteral("frequency (kHz)") : QStringLiteral("frequency (MHz)"), from, to);
     frequency->setLabelFormat(am ? QStringLiteral("%d") : QStringLiteral("%.1f"));
-    frequency->setTickType(QValueAxis::TicksDynamic);
-    frequency->setTickAnchor(0);
-    frequency->setTickInterval(am ? (to - from > 3000 ? 1000 : 100) : 1);
-    auto* level = new QValueAxis;
-    level->setTitleText(QStringLiteral("signal strength (dBµV)"));
-    level->setRange(0, top * 1.1);
+    auto* level = axis(QStringLiteral("signal strength (dBµV)"), 0, top * 1.1);
     level->setLabelFormat(QStringLiteral("%d"));
-    level->applyNiceNumbers();
     chart->addAxis(frequency, Qt::AlignBottom);
     chart->addAxis(level, Qt::AlignLeft);
     for (QLineSeries* s : signalCurves) {
@@ -133,11 +125,8 @@ QByteArray comparisonPng(const std::vector<SweepTable>& tables) {
         s->attachAxis(level);
     }
     if (am) {
-        auto* inductance = new QValueAxis;
-        inductance->setTitleText(QStringLiteral("coil inductance (µH)"));
-        inductance->setRange(0, coilTop * 1.25);
+        auto* inductance = axis(QStringLiteral("coil inductance (µH)"), 0, coilTop * 1.25);
         inductance->setLabelFormat(QStringLiteral("%d"));
-        inductance->applyNiceNumbers();
         chart->addAxis(inductance, Qt::AlignRight);
         for (std::size_t i = 0; i < coilCurves.size(); ++i) {
             coilCurves[i]->attachAxis(frequency);

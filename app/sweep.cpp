@@ -25,12 +25,20 @@ using receiver::BandRange;
 using receiver::kAmRange;
 using receiver::kFmRange;
 
+const BandRange& rangeOf(SweepBand band) {
+    return band == SweepBand::Fm ? kFmRange : kAmRange;
+}
+
+}  // namespace
+
 std::optional<int> wholeNumber(std::string_view text) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return value;
 }
+
+namespace {
 
 // After a tune frame: the chip's verdict on the frame itself (ERR: it refused the frequency),
 // then GET_INT_STATUS until the tune is complete (STCINT), the chip refuses that (ERR), nothing
@@ -80,6 +88,22 @@ ParsedSweep bad(std::string text) {
 
 }  // namespace
 
+std::optional<SweepBand> bandNamed(std::string_view name, std::string& error) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == kFmRange.name) return SweepBand::Fm;
+    if (upper == kAmRange.name) return SweepBand::Am;
+    error = "unknown band '" + std::string(name) + "': FM or AM";
+    return std::nullopt;
+}
+
+std::string outsideBand(SweepBand band, int from, int to) {
+    const BandRange& r = rangeOf(band);
+    if (from >= r.min && to <= r.max) return {};
+    return std::string(r.name) + " channels lie from " + std::to_string(r.min) + " to " +
+           std::to_string(r.max) + " (" + r.unit + ")";
+}
+
 ParsedSweep parseSweepPlan(std::string_view text) {
     const std::string usage =
         "a sweep is BAND:FROM-TO:STEP, e.g. AM:531-1602:9 or FM:8750-10800:10";
@@ -90,22 +114,18 @@ ParsedSweep parseSweepPlan(std::string_view text) {
         colon2 == std::string_view::npos) {
         return bad(usage);
     }
-    std::string band(text.substr(0, colon));
-    for (char& c : band) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const BandRange* range = band == "FM" ? &kFmRange : band == "AM" ? &kAmRange : nullptr;
-    if (!range) return bad("unknown band '" + std::string(text.substr(0, colon)) + "': FM or AM");
+    std::string error;
+    const auto band = bandNamed(text.substr(0, colon), error);
+    if (!band) return bad(error);
     const auto from = wholeNumber(text.substr(colon + 1, dash - colon - 1));
     const auto to = wholeNumber(text.substr(dash + 1, colon2 - dash - 1));
     const auto step = wholeNumber(text.substr(colon2 + 1));
     if (!from || !to || !step) return bad(usage + " (whole numbers)");
     if (*step <= 0) return bad("the step must be at least 1");
     if (*from > *to) return bad("FROM is above TO");
-    if (*from < range->min || *to > range->max) {
-        return bad(std::string(range->name) + " channels lie from " + std::to_string(range->min) +
-                   " to " + std::to_string(range->max) + " (" + range->unit + ")");
-    }
+    if (std::string outside = outsideBand(*band, *from, *to); !outside.empty()) return bad(outside);
     SweepPlan plan;
-    plan.band = band == "FM" ? SweepBand::Fm : SweepBand::Am;
+    plan.band = *band;
     plan.from = *from;
     plan.to = *to;
     plan.step = *step;
@@ -114,9 +134,8 @@ ParsedSweep parseSweepPlan(std::string_view text) {
 
 SweepRow::Result tuneChannel(receiver::Receiver& rx, SweepBand band, int channel,
                              const std::function<std::int64_t()>& nowNs, double timeoutMs) {
-    const bool fm = band == SweepBand::Fm;
-    const BandRange& range = fm ? kFmRange : kAmRange;
-    if (fm) {
+    const BandRange& range = rangeOf(band);
+    if (band == SweepBand::Fm) {
         rx.FM_Tune_Freq(channel);
     } else {
         rx.AM_Tune_Freq(channel);

@@ -24,6 +24,13 @@ struct SweepPlan {
     int channels() const { return (to - from) / step + 1; }
 };
 
+// What plans of the modes are made of: a band name ("AM", "fm"), whole numbers, and channels
+// that must lie where the chip tunes. Each gives nothing and says why in `error` when it fails.
+std::optional<SweepBand> bandNamed(std::string_view name, std::string& error);
+std::optional<int> wholeNumber(std::string_view text);
+// Empty when `from` to `to` lies in the band, else "AM channels lie from 149 to 23000 (kHz)".
+std::string outsideBand(SweepBand band, int from, int to);
+
 // "AM:531-1602:9" or "FM:8750-10800:10": the plan, or one line saying what is wrong with it.
 struct ParsedSweep {
     std::optional<SweepPlan> plan;

@@ -15,6 +15,8 @@ namespace {
 constexpr int kWidthPx = 1200;
 constexpr int kHeightPx = 700;
 
+}  // namespace
+
 QValueAxis* axis(const QString& title, double min, double max) {
     auto* a = new QValueAxis;
     a->setTitleText(title);
@@ -43,8 +45,6 @@ QValueAxis* frequencyAxis(const QString& title, double from, double to) {
     a->setTickAnchor(std::ceil(from / interval) * interval);
     return a;
 }
-
-}  // namespace
 
 QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows,
                          const QString& note) {

@@ -7,6 +7,7 @@
 #include "app/sweep.h"
 
 class QChart;
+class QValueAxis;
 
 namespace app {
 
@@ -17,6 +18,11 @@ namespace app {
 // could not be drawn.
 QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows,
                          const QString& note = {});
+
+// A value axis with its title over min..max, ticks on round numbers.
+QValueAxis* axis(const QString& title, double min, double max);
+// The frequency axis of a sweep: exactly from..to, ticks at 1, 2 or 5 times a power of ten.
+QValueAxis* frequencyAxis(const QString& title, double from, double to);
 
 // A chart (taken) drawn as the bench's pictures are, 1200 x 700 with a bold title and the
 // legend below: the PNG file's bytes, empty when it could not be drawn.

@@ -1,8 +1,6 @@
 #include "app/watch.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -19,16 +17,15 @@ namespace si = receiver::si4735;
 constexpr double kTuneTimeoutMs = 500;
 constexpr int kBarTopDbuv = 80;  // a full bar
 
-std::string stopText(const WatchReading& r, bool shortForm) {
+// The inductance, or at an end stop the bound it is.
+std::string inductanceText(const WatchReading& r) {
     char text[96];
     switch (r.stop) {
         case receiver::CapacitorStop::High:
-            std::snprintf(text, sizeof text, shortForm ? "<%.2f uH END STOP" : "< %.2f uH",
-                          r.inductanceUh);
+            std::snprintf(text, sizeof text, "<%.2f uH END STOP", r.inductanceUh);
             return text;
         case receiver::CapacitorStop::Low:
-            std::snprintf(text, sizeof text, shortForm ? ">%.2f uH END STOP" : "> %.2f uH",
-                          r.inductanceUh);
+            std::snprintf(text, sizeof text, ">%.2f uH END STOP", r.inductanceUh);
             return text;
         case receiver::CapacitorStop::None:
             break;
@@ -43,26 +40,15 @@ ParsedWatch parseWatchPlan(std::string_view text) {
     const std::string usage = "a channel to watch is BAND:FREQ, e.g. AM:1100 or FM:9140";
     const auto colon = text.find(':');
     if (colon == std::string_view::npos) return {std::nullopt, usage};
-    std::string band(text.substr(0, colon));
-    for (char& c : band) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const receiver::BandRange* range = band == "FM"   ? &receiver::kFmRange
-                                       : band == "AM" ? &receiver::kAmRange
-                                                      : nullptr;
-    if (!range)
-        return {std::nullopt,
-                "unknown band '" + std::string(text.substr(0, colon)) + "': FM or AM"};
-    const std::string_view number = text.substr(colon + 1);
-    int channel = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), channel);
-    if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
-        return {std::nullopt, usage + " (a whole number)"};
+    std::string error;
+    const auto band = bandNamed(text.substr(0, colon), error);
+    if (!band) return {std::nullopt, error};
+    const auto channel = wholeNumber(text.substr(colon + 1));
+    if (!channel) return {std::nullopt, usage + " (a whole number)"};
+    if (std::string outside = outsideBand(*band, *channel, *channel); !outside.empty()) {
+        return {std::nullopt, outside};
     }
-    if (channel < range->min || channel > range->max) {
-        return {std::nullopt, std::string(range->name) + " channels lie from " +
-                                  std::to_string(range->min) + " to " + std::to_string(range->max) +
-                                  " (" + range->unit + ")"};
-    }
-    return {WatchPlan{band == "FM" ? SweepBand::Fm : SweepBand::Am, channel}, {}};
+    return {WatchPlan{*band, *channel}, {}};
 }
 
 Watch::Watch(line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs)
@@ -148,7 +134,7 @@ std::string watchLine(const WatchPlan& plan, const WatchReading& r, int columns)
     } else {
         std::snprintf(tail, sizeof tail,
                       " %3d dBuV  SNR %2d dB  cap %4d %7.2f pF  %s  peak %d dBuV", r.readings.RSSI,
-                      r.readings.SNR, r.readings.AntCap, r.capacitancePf, stopText(r, true).c_str(),
+                      r.readings.SNR, r.readings.AntCap, r.capacitancePf, inductanceText(r).c_str(),
                       r.peakRssi);
     }
     // The bar takes what room is left, up to 24 places, with the peak marked.
@@ -172,34 +158,28 @@ std::string watchLine(const WatchPlan& plan, const WatchReading& r, int columns)
     return line;
 }
 
+// The sweep's table with the time in front: a reading is a row of a one-channel sweep.
 std::string watchCsvHeader(SweepBand band) {
-    if (band == SweepBand::Fm) return "time_s,frequency_MHz,rssi_dBuV,snr_dB,antcap,result";
-    return "time_s,frequency_kHz,rssi_dBuV,snr_dB,antcap,capacitance_pF,inductance_uH,result";
+    return "time_s," + csvHeader(band);
 }
 
 std::string watchCsvLine(SweepBand band, const WatchReading& r) {
-    char text[200];
-    const double s = static_cast<double>(r.sinceStartNs) / 1e9;
-    const auto& v = r.readings;
-    if (band == SweepBand::Fm) {
-        if (!r.answered) {
-            std::snprintf(text, sizeof text, "%.3f,,,,,no answer", s);
-        } else {
-            std::snprintf(text, sizeof text, "%.3f,%d.%02d,%d,%d,%d,ok", s, v.Freq / 100,
-                          v.Freq % 100, v.RSSI, v.SNR, v.AntCap);
-        }
-        return text;
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f,", static_cast<double>(r.sinceStartNs) / 1e9);
+    std::string line = time;
+    if (!r.answered) {  // no frequency either: the reply was a silent bus's 0xFF
+        line += band == SweepBand::Fm ? ",,,,no answer" : ",,,,,,no answer";
+        return line;
     }
-    if (!r.answered) {
-        std::snprintf(text, sizeof text, "%.3f,,,,,,,no answer", s);
-    } else if (r.stop != receiver::CapacitorStop::None) {
-        std::snprintf(text, sizeof text, "%.3f,%d,%d,%d,%d,%.3f,,end stop", s, v.Freq, v.RSSI,
-                      v.SNR, v.AntCap, r.capacitancePf);
-    } else {
-        std::snprintf(text, sizeof text, "%.3f,%d,%d,%d,%d,%.3f,%.2f,ok", s, v.Freq, v.RSSI, v.SNR,
-                      v.AntCap, r.capacitancePf, r.inductanceUh);
-    }
-    return text;
+    SweepRow row;
+    row.channel = r.readings.Freq;
+    row.readings = r.readings;
+    row.capacitancePf = r.capacitancePf;
+    row.inductanceUh = r.inductanceUh;
+    row.result =
+        r.stop == receiver::CapacitorStop::None ? SweepRow::Result::Ok : SweepRow::Result::EndStop;
+    line += csvLine(band, row);
+    return line;
 }
 
 }  // namespace app

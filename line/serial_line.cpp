@@ -115,8 +115,7 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
     // file itself keeps a second program (or a second open in this one) off the device.
     if (::flock(static_cast<int>(port->handle()), LOCK_EX | LOCK_NB) != 0) {
         port->close();
-        openFailure_ = openFailureText(device.toStdString(), OpenError::Busy, "busy",
-                                       deviceHolder(real.toStdString()));
+        openFailure_ = describeFailure(device, real, QSerialPort::PermissionError, {});
         return 0;
     }
     const bool configured =
