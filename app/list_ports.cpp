@@ -45,6 +45,8 @@ std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
         if (!type.isEmpty() && type == QStringLiteral("0")) continue;  // no UART there
         SerialPortRecord r;
         r.device = QStringLiteral("/dev/") + name;
+        r.driver =
+            QFileInfo(QFileInfo(dir + QStringLiteral("/device/driver")).symLinkTarget()).fileName();
         const QString stable = stableDeviceName(r.device, byIdDir);
         if (stable != r.device) r.byId = stable;
         for (QString up = device.canonicalFilePath(); up.count(u'/') > 2;
@@ -81,6 +83,21 @@ std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
 }
 #endif
 
+const line::AdapterProfile* adapterOf(const SerialPortRecord& port) {
+    if (const line::AdapterProfile* byDriver = line::adapterOfDriver(port.driver.toStdString())) {
+        return byDriver;
+    }
+    return port.vendorId ? line::adapterOfUsbVendor(*port.vendorId) : nullptr;
+}
+
+const line::AdapterProfile* adapterOfDevice(const QString& device, const QString& byIdDir) {
+    const QString real = realPath(device);
+    for (const SerialPortRecord& r : systemSerialPorts(byIdDir)) {
+        if (realPath(r.device) == real) return adapterOf(r);
+    }
+    return nullptr;
+}
+
 std::vector<std::string> portListing(const std::vector<SerialPortRecord>& ports,
                                      const line::SerialLine::PortMap& map) {
     std::vector<std::string> lines;
@@ -109,10 +126,14 @@ std::vector<std::string> portListing(const std::vector<SerialPortRecord>& ports,
                           *r.productId & 0xFFFF);
             add(usb);
         }
+        if (!r.driver.isEmpty()) add("driver " + r.driver.toStdString());
         char head[160];
         std::snprintf(head, sizeof head, "%-16s %-5s ", r.device.toLocal8Bit().constData(),
                       comOf(r).c_str());
         lines.push_back(head + (known.empty() ? std::string("(nothing more known)") : known));
+        if (const line::AdapterProfile* adapter = adapterOf(r)) {
+            lines.push_back(std::string(23, ' ') + adapter->chip + ": " + adapter->meaning);
+        }
     }
     for (std::size_t i = 0; i < map.size(); ++i) {
         if (mappedFound[i]) continue;

@@ -1,7 +1,6 @@
 // The bench on a real serial port. COM1..COM4 are the platform's first four serial devices
 // unless --port moves one of them, e.g. --port COM2=/dev/ttyUSB0 for a USB adapter, which is then
 // remembered for later starts.
-#include <chrono>
 #include <cstdio>
 
 #include "app/list_ports.h"
@@ -16,7 +15,7 @@ const QString kByIdDir = QStringLiteral("/dev/serial/by-id");
 
 int main(int argc, char* argv[]) {
     const app::CommandLine commandLine =
-        app::parseCommandLine({app::Program::RealPort, {}}, app::argumentsOf(argc, argv));
+        app::parseCommandLine({app::Program::RealPort, {}, {}}, app::argumentsOf(argc, argv));
     if (commandLine.exitStatus) return app::stopWith(commandLine);
 
     app::PortSettings settings;
@@ -30,12 +29,11 @@ int main(int argc, char* argv[]) {
     line::SerialLine serial(ports.map);
     const app::Backend backend{
         serial,
-        [] {
-            return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-        },
+        [&serial] { return serial.nowNs(); },
         [&ports](int port) { return ports.map[static_cast<std::size_t>(port - 1)].toStdString(); },
+        [&ports](int port) {
+            return app::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)], kByIdDir);
+        },
         [&ports] { return app::portListing(app::systemSerialPorts(kByIdDir), ports.map); },
         "net.si4735bench.I2cBench",
         notes};

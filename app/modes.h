@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "line/adapters.h"
 #include "line/line_interface.h"
 
 namespace app {
@@ -18,6 +19,8 @@ struct Backend {
     line::LineInterface& line;
     std::function<std::int64_t()> nowNs;            // monotonic, ns: traces, logs and timings
     std::function<std::string(int port)> deviceOf;  // "/dev/ttyUSB0" for COM2, say
+    // The kind of adapter COMn is on, where its driver tells (nullptr: not known).
+    std::function<const line::AdapterProfile*(int port)> adapterOf;
     // The serial ports there are, one line each, with the COMn each is mapped to (--list-ports).
     std::function<std::vector<std::string>()> listPorts;
     std::string desktopId;  // the menu entry of the program's window

@@ -108,6 +108,13 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
                        "it for later starts (its stable /dev/serial/by-id name where there is "
                        "one); COMn=default forgets it. May be given for each port."),
         QStringLiteral("COMn=device"));
+    const QCommandLineOption adapter(
+        QStringLiteral("adapter"),
+        QStringLiteral("The serial adapter between the bench and the simulated board, as its "
+                       "driver behaves (line-call time, CTS read fresh, cached or never, the "
+                       "break): ") +
+            joined(program.adapters) + QStringLiteral(" (16550 unless given)."),
+        QStringLiteral("name"));
     const QCommandLineOption fault(QStringLiteral("board-fault"),
                                    QStringLiteral("Build the board with a fault: ") +
                                        joined(program.boardFaults) + QStringLiteral("."),
@@ -118,6 +125,7 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
     } else {
         parser.addOption(fault);
         parser.addOption(coil);
+        parser.addOption(adapter);
     }
 
     if (!parser.parse(arguments)) return bad(parser.errorText());
@@ -211,6 +219,14 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
             if (!known) {
                 return bad(QStringLiteral("--board-fault takes one of: ") +
                            joined(program.boardFaults));
+            }
+        }
+        if (parser.isSet(adapter)) {
+            o.adapter = parser.value(adapter);
+            bool known = false;
+            for (const std::string& a : program.adapters) known |= o.adapter.toStdString() == a;
+            if (!known) {
+                return bad(QStringLiteral("--adapter takes one of: ") + joined(program.adapters));
             }
         }
         if (parser.isSet(coil)) {

@@ -19,6 +19,7 @@ enum class Program { RealPort, Simulated };
 struct ProgramInfo {
     Program kind = Program::RealPort;
     std::vector<std::string> boardFaults;
+    std::vector<std::string> adapters;  // the serial adapters its board can sit behind
 };
 
 // What the program is to do: show the window, or run a mode beside it (see the mode table).
@@ -37,6 +38,7 @@ struct Options {
     QStringList compareFiles;      // --compare: sweep tables
     QStringList portAssignments;   // --port texts, "COM2=/dev/ttyUSB0" or "COM2=default"
     QString boardFault;            // --board-fault (simulated only)
+    QString adapter;               // --adapter (simulated only); empty: a built-in UART
     double mwCoilUh = 0;           // --mw-coil (simulated only); 0: the board's own
 };
 

@@ -6,6 +6,7 @@
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
 #include "line/port_text.h"
+#include "line/read_back.h"
 #include "receiver/band_startup.h"
 #include "receiver/commands.h"
 
@@ -16,8 +17,14 @@ namespace si = receiver::si4735;
 
 constexpr double kStepMs = line::I2cBus::kStepMs;  // settle time after a line change, ms
 constexpr double kInResetMs = 10;                  // TXD on before the address is tried
+constexpr double kPowerDownMs = 200;               // after POWER_DOWN, as the AM start waits
 constexpr int kTimedCalls = 100;
-constexpr double kSlowLineCallMs = 0.1;
+// A bus this much slower than its waits alone is worth saying so, with by how much.
+constexpr double kSlowFactor = 1.2;
+// A read-back this late is more than a USB adapter's status poll: an FTDI driver's latency timer.
+constexpr std::int64_t kLatencyTimerNs = 4'000'000;
+// A break released this much later than asked: a simulated one, whose NUL byte must go out first.
+constexpr double kSlowReleaseMs = 20;
 
 class Report {
   public:
@@ -83,48 +90,119 @@ bool checkAddress(receiver::Receiver& rx, Report& report) {
     return false;
 }
 
-// CTS with the bus released, with SDA pulled low by DTR, and released again. SCL is held low
-// meanwhile, so the SDA changes make no START or STOP on the bus.
-bool checkSda(line::LineInterface& line, Report& report) {
-    // Both lines released, SCL first: from the state an open leaves them in (both pulled low)
-    // that is a STOP; from the idle bus it changes nothing.
+std::string adapterName(const line::AdapterProfile* adapter) {
+    return adapter ? std::string(adapter->chip) : std::string();
+}
+
+// CTS with the bus released, with SDA pulled low by DTR, and released again, each read no sooner
+// than the port's read-back delay after SDA moved. SCL is held low meanwhile, so the SDA changes
+// make no START or STOP on the bus.
+bool checkSda(line::LineInterface& line, const line::AdapterProfile* adapter, Report& report) {
+    const auto sda = [&line](int pull) {
+        line.DTR(pull);
+        const std::int64_t movedNs = line.nowNs();
+        line.DELAY(kStepMs);
+        return movedNs;
+    };
+    // Both lines released, SCL first: from the idle bus that changes nothing.
     line.RTS(0);
     line.DELAY(kStepMs);
-    line.DTR(0);
-    line.DELAY(kStepMs);
-    const bool released = line.CTS() != 0;
+    const bool released = line::ctsAfter(line, sda(0)) != 0;
     line.RTS(1);
     line.DELAY(kStepMs);
-    line.DTR(1);
-    line.DELAY(kStepMs);
-    const bool pulled = line.CTS() != 0;
-    line.DTR(0);
-    line.DELAY(kStepMs);
-    const bool releasedAgain = line.CTS() != 0;
+    const bool pulled = line::ctsAfter(line, sda(1)) != 0;
+    const bool releasedAgain = line::ctsAfter(line, sda(0)) != 0;
     line.RTS(0);
     line.DELAY(kStepMs);
     const auto onOff = [](bool on) { return on ? "on" : "off"; };
     const std::string seen = std::string("CTS read ") + onOff(released) + ", " + onOff(pulled) +
                              ", " + onOff(releasedAgain);
+    const line::ReadBack readBack = line.readBack();
     if (!released && pulled && !releasedAgain) {
-        report.ok("SDA", seen + " with SDA released, pulled low by DTR, released");
+        std::string freed;
+        if (readBack.clearingClocks > 0) {
+            freed = "; a chip held SDA low from a transfer cut short: " +
+                    std::to_string(readBack.clearingClocks) + " clocks freed it";
+        }
+        report.ok("SDA", seen + " with SDA released, pulled low by DTR, released" + freed);
         return true;
     }
-    report.fail("SDA", seen +
-                           " (expected off, on, off): CTS does not follow SDA: board power, "
-                           "CTS wire, SDA pull-up");
+    const bool alwaysOn = released && pulled && releasedAgain;
+    if (alwaysOn && adapter && adapter->cts == line::CtsReport::AlwaysOn) {
+        report.fail("SDA", seen + ": this adapter (" + adapterName(adapter) +
+                               ") reports CTS on always, so it cannot read the bus: use a USB "
+                               "serial adapter with modem lines (FTDI, CP210x, CH340, PL2303)");
+        return false;
+    }
+    std::string hint =
+        " (expected off, on, off): CTS does not follow SDA: board power, CTS wire, "
+        "SDA pull-up";
+    if (alwaysOn) {
+        hint +=
+            "; on always: a short on SDA, or an adapter that never reports CTS (USB CDC "
+            "ACM)";
+    }
+    report.fail("SDA", seen + hint);
     return false;
+}
+
+// How late CTS shows SDA on this port, as measured when it opened.
+void checkReadBack(const line::LineInterface& line, Report& report) {
+    const line::ReadBack r = line.readBack();
+    if (r.delayNs == 0) {
+        report.ok("read-back", "CTS follows SDA at once (" + std::to_string(r.edges) + " edges)");
+        return;
+    }
+    std::string text =
+        format("CTS shows SDA %.1f to %.1f ms late", static_cast<double>(r.fastestNs) / 1e6,
+               static_cast<double>(r.slowestNs) / 1e6);
+    text += " (" + std::to_string(r.edges) +
+            " edges): the adapter answers from a modem status it "
+            "caches; each read of the bus waits " +
+            format("%.1f ms after SDA moves", static_cast<double>(r.delayNs) / 1e6);
+    if (r.slowestNs >= kLatencyTimerNs) {
+        text +=
+            "; this late is an FTDI adapter's latency timer (16 ms by default on Windows): set "
+            "it to 1 ms (Device Manager, the port's Properties, Port Settings, Advanced)";
+    }
+    report.ok("read-back", text);
 }
 
 void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& report) {
     line.TXD(1);
+    if (line.breakRefused()) {
+        // The chip may still be powered up from an earlier session; powered down it takes the
+        // identity check's POWER_UP, as it takes the FM start's.
+        rx.PowerDown();
+        rx.wait(kPowerDownMs);
+        report.skip("reset",
+                    "this adapter refuses a break, so TXD cannot hold the chip in reset: nothing "
+                    "to check; the FM start powers the chip down over the bus instead");
+        return;
+    }
     line.DELAY(kInResetMs);
     const bool answersInReset = acknowledges(rx.bus());
+    const line::PortPace pace{line.readBack().lineCallNs, line.readBack().delayNs};
+    const double expectedMs = line::busCostOf(
+                                  [](line::LineInterface& l) {
+                                      receiver::Receiver r(l);
+                                      receiver::BandStartup(r, [](int) {}).resetChip();
+                                  },
+                                  pace)
+                                  .timeMs;
+    const std::int64_t startNs = line.nowNs();
     receiver::BandStartup(rx, [](int) {}).resetChip();
+    const double lateMs = static_cast<double>(line.nowNs() - startNs) / 1e6 - expectedMs;
     if (answersInReset) {
         report.fail("reset",
                     "the chip answers while TXD holds it in reset: TXD wire, the reset "
                     "input (RST pin) and its level shifter");
+    } else if (lateMs > kSlowReleaseMs) {
+        report.ok("reset",
+                  format("no answer while TXD is on; TXD off came %.0f ms late: this adapter "
+                         "fakes its break with a slow NUL byte (some CH340), which still resets "
+                         "the chip",
+                         lateMs));
     } else {
         report.ok("reset", "no answer while TXD is on; TXD off, then 200 ms for the chip");
     }
@@ -150,22 +228,28 @@ void checkIdentity(receiver::Receiver& rx, Report& report) {
     }
 }
 
-void checkTiming(line::LineInterface& line, const ProbeSetup& setup, Report& report) {
+void checkTiming(line::LineInterface& line, Report& report) {
     // DTR off keeps SDA released: the bus does not notice, the port does the work of a change.
-    const std::int64_t start = setup.nowNs();
+    const std::int64_t start = line.nowNs();
     for (int i = 0; i < kTimedCalls; ++i) line.DTR(0);
-    const double callMs = static_cast<double>(setup.nowNs() - start) / 1e6 / kTimedCalls;
-    const line::BusCost byte =
-        line::busCostOf([](line::LineInterface& l) { line::I2cBus(l).i2cOut(0); });
-    const line::BusCost frame =
-        line::busCostOf([](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Freq(1000); });
-    std::string text = format("one line call %.4f ms: one byte %.2f ms, one tune frame %.1f ms",
-                              callMs, byte.msAt(callMs), frame.msAt(callMs));
-    if (callMs > kSlowLineCallMs) {
-        text += format(
-            " (over %.1f ms a line call, typical of USB adapters: the bench works, "
-            "only slower)",
-            kSlowLineCallMs);
+    const std::int64_t callNs = (line.nowNs() - start) / kTimedCalls;
+    const line::PortPace pace{callNs, line.readBack().delayNs};
+    const auto at = [](line::PortPace p, auto sequence) {
+        return line::busCostOf(sequence, p).timeMs;
+    };
+    const auto byte = [](line::LineInterface& l) { line::I2cBus(l).i2cOut(0); };
+    const auto tune = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Freq(1000); };
+    const auto status = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Status(); };
+    std::string text = format("one line call %.4f ms", static_cast<double>(callNs) / 1e6);
+    if (pace.readBackNs > 0) {
+        text += format(", CTS %.1f ms late", static_cast<double>(pace.readBackNs) / 1e6);
+    }
+    text += format(": one byte %.2f ms, one tune frame %.1f ms, one tune status %.1f ms",
+                   at(pace, byte), at(pace, tune), at(pace, status));
+    const double factor = at(pace, status) / at({}, status);
+    if (factor > kSlowFactor && line.readBack().follows) {
+        text += format(" (%.1f times a built-in port's %.1f ms: the bench works, only slower)",
+                       factor, at({}, status));
     }
     report.ok("timing", text);
 }
@@ -198,7 +282,9 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
         report.fail("port", failures);
         return 2;
     }
-    report.ok("port", "COM" + std::to_string(port) + " opened (" + setup.deviceOf(port) + ")");
+    const line::AdapterProfile* adapter = setup.adapterOf(port);
+    report.ok("port", "COM" + std::to_string(port) + " opened (" + setup.deviceOf(port) +
+                          (adapter ? ", " + adapterName(adapter) : std::string()) + ")");
     report.watch(line);
     line.TIMEINIT();
 
@@ -222,7 +308,14 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
         return !interrupted;
     };
     const char* needsCts = "needs CTS to read the bus back (see SDA)";
-    const bool sdaOk = checkSda(line, report);
+    const bool sdaOk = checkSda(line, adapter, report);
+    if (proceed()) {
+        if (sdaOk) {
+            checkReadBack(line, report);
+        } else {
+            report.skip("read-back", "needs CTS to follow SDA (see SDA)");
+        }
+    }
     if (proceed()) {
         if (sdaOk) {
             checkReset(line, rx, report);
@@ -245,7 +338,7 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
             report.skip("identity", "needs a chip that acknowledges its address");
         }
     }
-    if (proceed()) checkTiming(line, setup, report);
+    if (proceed()) checkTiming(line, report);
     proceed();  // a device gone during the timing says so too
 
     line.TXD(0);

@@ -63,18 +63,19 @@ SweepRow::Result tuneOutcome(receiver::Receiver& rx, const std::function<std::in
 }
 
 // How long a GET_INT_STATUS poll takes until the chip puts its status byte on the bus: the
-// command frame and the read address, ms (waits only; a slow port adds to it, which only makes
-// the poll come later).
-double pollLeadMs() {
-    const auto whole =
-        line::busCostOf([](line::LineInterface& l) { receiver::Receiver(l).Get_Int_Status(); });
-    const auto statusByte = line::busCostOf([](line::LineInterface& l) {
-        line::I2cBus bus(l);
-        bus.i2cIn();
-        bus.i2cNak();
-        bus.i2cStop();
-    });
-    return whole.msAt(0) - statusByte.msAt(0);
+// command frame and the read address, ms, at the port's pace (its line calls and its late CTS).
+double pollLeadMs(line::PortPace pace) {
+    const auto whole = line::busCostOf(
+        [](line::LineInterface& l) { receiver::Receiver(l).Get_Int_Status(); }, pace);
+    const auto statusByte = line::busCostOf(
+        [](line::LineInterface& l) {
+            line::I2cBus bus(l);
+            bus.i2cIn();
+            bus.i2cNak();
+            bus.i2cStop();
+        },
+        pace);
+    return whole.timeMs - statusByte.timeMs;
 }
 
 // The chip takes its status byte at the read address's acknowledge, before that byte's 2.2 ms
@@ -142,7 +143,8 @@ SweepRow::Result tuneChannel(receiver::Receiver& rx, SweepBand band, int channel
     }
     // The first poll starts so that the chip's status byte goes out just as the tune can first
     // have ended: no fixed poll rhythm, no poll that can only say "not yet".
-    static const double leadMs = pollLeadMs();
+    const line::ReadBack port = rx.line().readBack();
+    const double leadMs = pollLeadMs({port.lineCallNs, port.delayNs});
     const auto firstPollAfterNs =
         static_cast<std::int64_t>((range.tuneMs - leadMs + kPollMarginMs) * 1e6);
     return tuneOutcome(rx, nowNs, timeoutMs, nowNs() + firstPollAfterNs);
@@ -157,9 +159,20 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
         return result;
     }
     result.port = port;
+    if (!line.readBack().follows) {
+        result.status = 1;
+        result.message = "COM" + std::to_string(port) +
+                         "'s CTS does not follow SDA, so nothing on the bus can be read (see "
+                         "--probe)";
+        line.TXD(0);
+        line.CLOSECOM();
+        return result;
+    }
     const bool fm = plan.band == SweepBand::Fm;
     receiver::Receiver rx(line);
-    receiver::BandStartup startup(rx, [](int) {});  // the chip comes up at full volume anyway
+    // The chip comes up at full volume anyway.
+    receiver::BandStartup startup(
+        rx, [](int) {}, setup.notice);
     if (fm) {
         startup.startFm();
     } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "line/line_interface.h"
+#include "receiver/band_startup.h"
 #include "receiver/receiver.h"
 #include "receiver/receiver_readings.h"
 
@@ -60,6 +61,8 @@ struct SweepSetup {
     // Told of each channel as soon as it is measured, with how many are done of how many.
     std::function<void(const SweepRow&, int done, int total)> onRow = [](const SweepRow&, int,
                                                                          int) {};
+    // Told what the band's start had to do otherwise (no reset through TXD), once.
+    receiver::Notice notice = [](const std::string&) {};
 };
 
 struct SweepResult {
@@ -75,12 +78,13 @@ struct SweepResult {
 SweepRow::Result tuneChannel(receiver::Receiver& rx, SweepBand band, int channel,
                              const std::function<std::int64_t()>& nowNs, double timeoutMs);
 
-// Opens the port as the window does (COM2, else COM1), starts the receiver in the band with the
-// band's start-up sequence, then for each channel tunes, polls GET_INT_STATUS until the chip
-// reports the tune complete (STCINT) or the time-out passes, and reads the tune status. A stop
-// request ends the sweep between two channels; a port whose device went away ends it at the next
-// frame, keeping the channels measured before. The port is let go at the end as a window close
-// does (TXD off, then closed).
+// Opens the port as the window does (COM2, else COM1); where its CTS does not follow SDA (the
+// read-back measured at the open) nothing could be read, and it stops there with status 1.
+// Starts the receiver in the band with the band's start-up sequence, then for each channel tunes,
+// polls GET_INT_STATUS until the chip reports the tune complete (STCINT) or the time-out passes,
+// and reads the tune status. A stop request ends the sweep between two channels; a port whose
+// device went away ends it at the next frame, keeping the channels measured before. The port is let
+// go at the end as a window close does (TXD off, then closed).
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup);
 
 // The CSV of a sweep: a header naming the units, and one line per channel.

@@ -49,6 +49,9 @@ int runSweepMode(ModeContext& c) {
     const auto seconds = [&] { return static_cast<double>(c.backend.nowNs() - startNs) / 1e9; };
     SweepSetup setup;
     setup.nowNs = c.backend.nowNs;
+    setup.notice = [&](const std::string& text) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+    };
     // Channels per second count from the first channel on, after the band's start-up.
     setup.onBandStarted = [&] { startNs = c.backend.nowNs(); };
     setup.stopRequested = [&] { return c.stopRequested() || tableFailed; };
@@ -74,6 +77,7 @@ int runSweepMode(ModeContext& c) {
     }
     if (result.status == 2) return 2;
 
+    if (result.rows.empty()) return result.status;
     int failed = 0;
     for (const SweepRow& row : result.rows) {
         failed += row.result != SweepRow::Result::Ok && row.result != SweepRow::Result::EndStop;

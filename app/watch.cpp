@@ -51,8 +51,9 @@ ParsedWatch parseWatchPlan(std::string_view text) {
     return {WatchPlan{*band, *channel}, {}};
 }
 
-Watch::Watch(line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs)
-    : line_(line), plan_(plan), nowNs_(std::move(nowNs)), rx_(line) {}
+Watch::Watch(line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs,
+             receiver::Notice notice)
+    : line_(line), plan_(plan), nowNs_(std::move(nowNs)), rx_(line), notice_(std::move(notice)) {}
 
 int Watch::start() {
     const int port = line::openFirstPort(line_, {2, 1});
@@ -61,7 +62,15 @@ int Watch::start() {
         return 2;
     }
     started_ = true;
-    receiver::BandStartup startup(rx_, [](int) {});  // the chip comes up at full volume anyway
+    if (!line_.readBack().follows) {
+        message_ =
+            "the port's CTS does not follow SDA, so nothing on the bus can be read (see "
+            "--probe)";
+        return 1;
+    }
+    // The chip comes up at full volume anyway.
+    receiver::BandStartup startup(
+        rx_, [](int) {}, notice_);
     if (plan_.band == SweepBand::Fm) {
         startup.startFm();
     } else {

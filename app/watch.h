@@ -42,10 +42,13 @@ struct WatchReading {
 // command (CTS), and the tune status. No fixed waits.
 class Watch {
   public:
-    Watch(line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs);
+    Watch(
+        line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs,
+        receiver::Notice notice = [](const std::string&) {});
 
     // Opens COM2, else COM1, starts the band and tunes the channel. Gives 0, or 2 with
-    // message() when no port opened, or 1 when the tune did not complete.
+    // message() when no port opened, or 1 when the port's CTS does not follow SDA or the tune
+    // did not complete.
     int start();
     // The next reading; false when the port's device went away (message() says so).
     bool next(WatchReading& reading);
@@ -60,6 +63,7 @@ class Watch {
     WatchPlan plan_;
     std::function<std::int64_t()> nowNs_;
     receiver::Receiver rx_;
+    receiver::Notice notice_;
     std::int64_t startNs_ = 0;
     int peak_ = 0;
     bool started_ = false;

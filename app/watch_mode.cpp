@@ -31,7 +31,9 @@ int runWatchMode(ModeContext& c) {
         return 1;
     }
 
-    Watch watch(c.line, o.watch, c.backend.nowNs);
+    Watch watch(c.line, o.watch, c.backend.nowNs, [&c](const std::string& text) {
+        c.err << c.program << ": " << text << '\n' << std::flush;
+    });
     int status = watch.start();
     if (status != 0) {
         std::fprintf(stderr, "%s: %s\n", c.program.c_str(), watch.message().c_str());

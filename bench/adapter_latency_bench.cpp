@@ -16,7 +16,7 @@ struct Run {
 template <typename F>
 Run measure(std::int64_t lineCallNs, F&& run) {
     sim::BoardConfig config;
-    config.lineCallNs = lineCallNs;
+    config.adapter.lineCallNs = lineCallNs;
     sim::SimBoard board(config);
     receiver::Receiver rx(board);
     receiver::BandStartup startup(rx, [](int) {});

@@ -34,6 +34,7 @@ class NoopLine final : public line::LineInterface {
     void REALTIME() override {}
     void NORMALTIME() override {}
     bool isOpen() const override { return true; }
+    std::int64_t nowNs() const override { return line::monotonicNs(); }
 };
 
 double percentile(std::vector<double> v, double p) {

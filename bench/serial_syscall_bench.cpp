@@ -43,6 +43,7 @@ class QtSetterLine final : public line::LineInterface {
     void REALTIME() override {}
     void NORMALTIME() override {}
     bool isOpen() const override { return port_.isOpen(); }
+    std::int64_t nowNs() const override { return line::monotonicNs(); }
 
   private:
     QSerialPort port_;

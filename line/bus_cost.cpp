@@ -1,29 +1,51 @@
 #include "line/bus_cost.h"
 
+#include <cmath>
+
 namespace line {
 namespace {
 
 class CountingLine final : public LineInterface {
   public:
+    explicit CountingLine(PortPace pace) : pace_(pace) {
+        ReadBack r;
+        r.measured = true;
+        r.delayNs = pace.readBackNs;
+        setReadBack(r);
+    }
     BusCost cost;
     std::int16_t OPENCOM(const char*) override { return 1; }
     void CLOSECOM() override {}
-    void DTR(int) override { ++cost.lineCalls; }
-    void RTS(int) override { ++cost.lineCalls; }
-    void TXD(int) override { ++cost.lineCalls; }
-    std::int16_t CTS() override { return ++cost.lineCalls, 0; }
-    void DELAY(double ms) override { cost.waitsMs += ms; }
+    void DTR(int) override { call(); }
+    void RTS(int) override { call(); }
+    void TXD(int) override { call(); }
+    std::int16_t CTS() override { return call(), 0; }
+    void DELAY(double ms) override {
+        if (!(ms > 0)) return;
+        cost.waitsMs += ms;
+        nowNs_ += std::llround(ms * 1e6);
+    }
     void TIMEINIT() override {}
     void REALTIME() override {}
     void NORMALTIME() override {}
     bool isOpen() const override { return true; }
+    std::int64_t nowNs() const override { return nowNs_; }
+
+  private:
+    void call() {
+        ++cost.lineCalls;
+        nowNs_ += pace_.lineCallNs;
+    }
+    PortPace pace_;
+    std::int64_t nowNs_ = 0;
 };
 
 }  // namespace
 
-BusCost busCostOf(const std::function<void(LineInterface&)>& sequence) {
-    CountingLine counting;
+BusCost busCostOf(const std::function<void(LineInterface&)>& sequence, PortPace pace) {
+    CountingLine counting(pace);
     sequence(counting);
+    counting.cost.timeMs = static_cast<double>(counting.nowNs()) / 1e6;
     return counting.cost;
 }
 

@@ -22,6 +22,10 @@ class ForwardingLine : public LineInterface {
     void NORMALTIME() override { inner_.NORMALTIME(); }
     bool isOpen() const override { return inner_.isOpen(); }
     std::string openFailure() const override { return inner_.openFailure(); }
+    std::int64_t nowNs() const override { return inner_.nowNs(); }
+    bool breakRefused() const override { return inner_.breakRefused(); }
+    ReadBack readBack() const override { return inner_.readBack(); }
+    void setReadBack(const ReadBack& readBack) override { inner_.setReadBack(readBack); }
 
   protected:
     LineInterface& inner() { return inner_; }

@@ -1,19 +1,37 @@
 #include "line/i2c_bus.h"
 
+#include "line/read_back.h"
+
 namespace line {
 
+void I2cBus::refresh() {
+    readBackNs_ = line_.readBack().delayNs;
+    if (readBackNs_ > 0 && !movedSeen_) {
+        // Nothing known of what came before this bus: count SDA as moving now.
+        movedSeen_ = true;
+        sdaMovedNs_ = line_.nowNs();
+    }
+}
+
+int I2cBus::sdaLow() {
+    return readBackNs_ > 0 ? ctsAfter(line_, sdaMovedNs_) : line_.CTS();
+}
+
 void I2cBus::i2cStart() {
+    refresh();
     dtr(1);  // SDA falls while SCL is high: START
     rts(1);  // SCL low, ready for the first data bit
 }
 
 void I2cBus::i2cStop() {
+    refresh();
     dtr(1);  // SDA low (SCL may be low or high here)
     rts(0);  // SCL released
     dtr(0);  // SDA rises while SCL is high: STOP, bus idle
 }
 
 int I2cBus::i2cOut(std::int64_t value) {
+    refresh();
     const auto byte = static_cast<unsigned>(value & 0xFF);
     for (unsigned mask = 0x80; mask != 0; mask >>= 1) {
         dtr((byte & mask) == 0 ? 1 : 0);  // a 0 bit pulls SDA low; SCL is low while it changes
@@ -23,19 +41,21 @@ int I2cBus::i2cOut(std::int64_t value) {
     // Acknowledge clock: release SDA so the slave can pull it low.
     dtr(0);
     rts(0);
-    const int acked = line_.CTS() != 0 ? 1 : 0;
+    const int acked = sdaLow() != 0 ? 1 : 0;
     line_.DELAY(kStepMs);
-    line_.RTS(1);
+    line_.RTS(1);  // SCL low: a slave that sends next puts up its first bit
+    sdaMayMove();
     line_.DELAY(kAckPauseMs);
     return acked;
 }
 
 int I2cBus::i2cIn() {
+    refresh();
     int value = 0;
     for (int mask = 0x80; mask != 0; mask >>= 1) {
         line_.RTS(0);  // SCL high: the slave's bit is valid
         line_.DELAY(kStepMs);
-        if (line_.CTS() == 0) value += mask;  // CTS off: SDA high, a 1 bit
+        if (sdaLow() == 0) value += mask;  // CTS off: SDA high, a 1 bit
         line_.DELAY(kStepMs);
         rts(1);  // SCL low: the slave puts up its next bit
     }
@@ -43,6 +63,7 @@ int I2cBus::i2cIn() {
 }
 
 void I2cBus::i2cAck() {
+    refresh();
     dtr(1);  // SDA low through the acknowledge clock
     rts(0);
     rts(1);
@@ -50,6 +71,7 @@ void I2cBus::i2cAck() {
 }
 
 void I2cBus::i2cNak() {
+    refresh();
     dtr(0);  // SDA stays released: no acknowledge
     rts(0);
     rts(1);

@@ -10,6 +10,11 @@ namespace line {
 //   DTR on pulls SDA low, RTS on pulls SCL low, CTS on means SDA is low on the bus.
 // Every line change is followed by one bus step of kStepMs; the master never reads SCL back and
 // never waits for the slave (no clock stretching, no time-outs, no retries).
+// On a port whose CTS shows SDA only some time after it changes (a USB adapter that caches its
+// modem status: LineInterface::readBack), each read of SDA comes no earlier than that delay after
+// the last line change that could move SDA: a DTR change, or SCL falling (the slave puts up its
+// next bit). The steps already made count towards it. On a port that follows at once nothing
+// changes.
 class I2cBus {
   public:
     static constexpr double kStepMs = 0.2;      // T: wait after every line change, ms
@@ -36,16 +41,28 @@ class I2cBus {
     void i2cNak();
 
   private:
+    // The port's read-back delay, taken at the start of each operation: 0 on most ports.
+    void refresh();
+    // SDA may move from now on: the master changed it, or SCL fell and the slave may.
+    void sdaMayMove() {
+        if (readBackNs_ > 0) sdaMovedNs_ = line_.nowNs();
+    }
+    int sdaLow();  // CTS, no earlier than the read-back delay after SDA may have moved
     void dtr(int on) {
         line_.DTR(on);
+        sdaMayMove();
         line_.DELAY(kStepMs);
     }
     void rts(int on) {
         line_.RTS(on);
+        if (on != 0) sdaMayMove();
         line_.DELAY(kStepMs);
     }
 
     LineInterface& line_;
+    std::int64_t readBackNs_ = 0;
+    std::int64_t sdaMovedNs_ = 0;
+    bool movedSeen_ = false;
 };
 
 }  // namespace line

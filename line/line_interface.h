@@ -5,6 +5,23 @@
 
 namespace line {
 
+// How a port's CTS input follows SDA, as measured when the port opened (line/read_back.h). A
+// USB adapter that answers CTS from a modem status it caches shows a change of SDA only
+// milliseconds later; a read made sooner gives the level from before the change.
+struct ReadBack {
+    bool measured =
+        false;             // false: not measured on this port (yet); it counts as following at once
+    bool follows = true;   // CTS followed every change of SDA within the bound
+    bool stuckOn = false;  // where it did not: CTS stayed on (a chip holding SDA, a short, or an
+                           // adapter that reports CTS on always); else it stayed off
+    std::int64_t delayNs = 0;    // wait from a change of SDA until a CTS read shows it; 0: at once
+    std::int64_t fastestNs = 0;  // the edges measured, quickest and slowest
+    std::int64_t slowestNs = 0;
+    int edges = 0;
+    int clearingClocks = 0;       // SCL clocks it took to make a chip let go of SDA
+    std::int64_t lineCallNs = 0;  // one DTR change, as timed while measuring
+};
+
 // The port routines everything above the line layer sees. Names and value conventions are the
 // line library's own: 1 switches a line on, 0 off; OPENCOM and CTS give 16-bit integers where 0
 // means "failed" / "off". Every routine must be harmless when no port is open.
@@ -38,10 +55,25 @@ class LineInterface {
     // the usual fix. Empty after an open that worked, or where nothing more is known.
     virtual std::string openFailure() const { return {}; }
 
+    // The clock DELAY waits on, ns from an arbitrary start. Time a line call takes (a USB control
+    // transfer) passes on it too. Not one of the library's routines either.
+    virtual std::int64_t nowNs() const = 0;
+
+    // Whether the port refused the last TXD call: an adapter without a break (PL2303 clones)
+    // cannot hold TXD, so the receiver cannot be reset through it.
+    virtual bool breakRefused() const { return false; }
+
+    // The read-back of the open port as measured when it opened; a port opens unmeasured.
+    virtual ReadBack readBack() const { return readBack_; }
+    virtual void setReadBack(const ReadBack& readBack) { readBack_ = readBack; }
+
   protected:
     LineInterface() = default;
     LineInterface(const LineInterface&) = default;
     LineInterface& operator=(const LineInterface&) = default;
+
+  private:
+    ReadBack readBack_;
 };
 
 }  // namespace line

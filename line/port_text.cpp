@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "line/i2c_bus.h"
+#include "line/read_back.h"
 
 namespace line {
 
@@ -26,6 +27,7 @@ std::string portOpenText(int port) {
 int openFirstPort(LineInterface& line, const std::vector<int>& ports) {
     for (int port : ports) {
         if (line.OPENCOM(portOpenText(port).c_str()) != 0) {
+            measureReadBack(line);
             I2cBus(line).i2cStop();
             return port;
         }

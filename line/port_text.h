@@ -16,11 +16,12 @@ std::optional<int> portNumber(std::string_view portText);
 // The open text of COMn: "COM2:9600,N,8,1" for 2. The mode is always 9600 baud, 8N1.
 std::string portOpenText(int port);
 
-// Opens the first of `ports` (COM numbers) that opens: the window's COM2, then COM1, say, and
-// brings the bus to idle on it. A serial port opens with DTR and RTS on, i.e. SDA and SCL both
-// pulled low: a START sent from there changes nothing on the wire, so the first frame would go
-// unframed. A STOP from that state releases SCL, then SDA while SCL is high. Gives the port's
-// number, or 0 when none opened.
+// Opens the first of `ports` (COM numbers) that opens: the window's COM2, then COM1, say,
+// measures how its CTS follows SDA (measureReadBack) and brings the bus to idle on it. A serial
+// port opens with DTR and RTS on, i.e. SDA and SCL both pulled low: a START sent from there
+// changes nothing on the wire, so the first frame would go unframed. A STOP from there (the
+// measurement leaves SCL low) releases SCL, then SDA while SCL is high. Gives the port's number,
+// or 0 when none opened.
 int openFirstPort(LineInterface& line, const std::vector<int>& ports);
 
 }  // namespace line

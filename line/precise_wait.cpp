@@ -57,6 +57,11 @@ void sleepUntil(Clock::time_point wakeAt) {
 
 }  // namespace
 
+std::int64_t monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
 void tightenTimerSlack() {
 #if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 namespace line {
+
+// The monotonic clock the waits run on, ns from an arbitrary start.
+std::int64_t monotonicNs();
 
 // Waits at least `ms` milliseconds on the monotonic clock and as little beyond that as the
 // machine allows: most of a long wait is slept, the last stretch (and every short wait, such

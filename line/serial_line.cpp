@@ -81,6 +81,8 @@ SerialLine::~SerialLine() {
 std::int16_t SerialLine::OPENCOM(const char* portText) {
     CLOSECOM();
     openFailure_.clear();
+    setReadBack({});
+    breakRefused_ = false;
     if (portText == nullptr) return 0;
     const auto number = portNumber(portText);
     if (!number) return 0;
@@ -202,7 +204,11 @@ void SerialLine::RTS(int on) {
 }
 
 void SerialLine::TXD(int on) {
-    if (isOpen()) settle(setBreak(handle_, on != 0));
+    if (!isOpen()) return;
+    // An adapter whose driver has no break answers ENOTTY (Windows: not supported).
+    const LineOutcome outcome = setBreak(handle_, on != 0);
+    breakRefused_ = outcome == LineOutcome::NoModemLines;
+    settle(outcome);
 }
 
 std::int16_t SerialLine::CTS() {
@@ -210,6 +216,10 @@ std::int16_t SerialLine::CTS() {
     bool on = false;
     settle(readCts(handle_, on));
     return on ? 1 : 0;
+}
+
+std::int64_t SerialLine::nowNs() const {
+    return monotonicNs();
 }
 
 void SerialLine::DELAY(double ms) {

@@ -43,6 +43,8 @@ class SerialLine final : public LineInterface {
     void NORMALTIME() override;
     bool isOpen() const override;
     std::string openFailure() const override { return openFailure_; }
+    std::int64_t nowNs() const override;
+    bool breakRefused() const override { return breakRefused_; }
 
     // The device the open port is on, empty when none is open.
     QString device() const;
@@ -61,6 +63,7 @@ class SerialLine final : public LineInterface {
     std::unique_ptr<QSocketNotifier> hangUpWatch_;
     NativeHandle handle_{};
     bool inHangUp_ = false;
+    bool breakRefused_ = false;
     std::string openFailure_;
     QString openDevice_;  // Windows: the device opened natively
     ProcessPriority priority_;

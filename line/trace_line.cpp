@@ -79,8 +79,10 @@ std::int16_t TraceLine::CTS() {
     if (!recorded) return cts;
     const std::int64_t ns = clock_();
     record(Line::Cts, cts != 0, ns);
-    if (!dtrOn_ && !finished_) {
-        // SDA is released by the master, so CTS shows what the slave does with it.
+    if (!dtrOn_ && sclHigh_ && !finished_) {
+        // SDA is released by the master, so CTS shows what the slave does with it. Only while SCL
+        // is high: a slave's bit is valid then, and a read with SCL low (the port's read-back
+        // measurement) may show a level from before SDA last moved.
         const bool low = cts != 0;
         if (!slaveLow_) {
             slaveLow_ = low;

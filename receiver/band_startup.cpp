@@ -11,18 +11,25 @@ constexpr double kSettleMs = 50;         // audio and tuner settle before the fi
 constexpr double kPowerDownMs = 200;
 }  // namespace
 
-void BandStartup::resetChip() {
+bool BandStartup::resetChip() {
     line_.TXD(1);
+    if (line_.breakRefused()) return false;
     line_.DELAY(kResetHoldMs);
     rx_.bus().i2cStop();  // release both bus lines while the chip is held in reset
     line_.DELAY(kBusIdleMs);
     line_.TXD(0);
     line_.DELAY(kResetReleaseMs);
+    return true;
 }
 
 void BandStartup::startFm() {
     line_.TIMEINIT();
-    resetChip();
+    if (!resetChip()) {
+        if (!toldNoReset_) notice_(kNoResetNotice);
+        toldNoReset_ = true;
+        rx_.PowerDown();
+        line_.DELAY(kPowerDownMs);
+    }
     rx_.PowerUp(si4735::kPowerUpFm);
     line_.DELAY(kPowerUpMs);
     line_.DELAY(kSettleMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "line/line_interface.h"
 #include "receiver/receiver.h"
@@ -14,26 +15,42 @@ inline constexpr int kStartVolume = 63;
 // Moves the volume control to a position the way a user would; whoever owns the control writes
 // the volume only if the position really changes.
 using MoveVolume = std::function<void(int position)>;
+// Tells the person at the bench something the start had to do otherwise, in one line.
+using Notice = std::function<void(const std::string& text)>;
+
+// Said once where the port refuses a break.
+inline constexpr const char* kNoResetNotice =
+    "this adapter refuses a break, so TXD cannot reset the chip: the FM start powers it down over "
+    "the bus instead";
 
 // The two start sequences: the only places the receiver is powered up. They run to the end
 // without looking at the receiver; with no port open the line calls simply do nothing.
 class BandStartup {
   public:
-    BandStartup(Receiver& receiver, MoveVolume moveVolume)
-        : rx_(receiver), line_(receiver.line()), moveVolume_(std::move(moveVolume)) {}
+    BandStartup(
+        Receiver& receiver, MoveVolume moveVolume, Notice notice = [](const std::string&) {})
+        : rx_(receiver),
+          line_(receiver.line()),
+          moveVolume_(std::move(moveVolume)),
+          notice_(std::move(notice)) {}
 
     // Resets the chip through TXD, powers it up in FM, sets the volume and tunes 88.00 MHz.
+    // Where the port refuses a break it says so (once) and powers the chip down over the bus
+    // instead: a chip left powered up takes no POWER_UP.
     void startFm();
     // Powers the chip down and up again in AM over the bus, sets the volume and tunes 549 kHz.
     void startAm();
     // The FM start's reset: TXD on for 200 ms, the bus idled while the chip is held, TXD off and
-    // 200 ms for the chip to come up, powered down.
-    void resetChip();
+    // 200 ms for the chip to come up, powered down. False, at once, where the port refused the
+    // break: nothing was reset.
+    bool resetChip();
 
   private:
     Receiver& rx_;
     line::LineInterface& line_;  // the receiver's own: lines and waits go this one way
     MoveVolume moveVolume_;
+    Notice notice_;
+    bool toldNoReset_ = false;
 };
 
 }  // namespace receiver

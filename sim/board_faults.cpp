@@ -10,6 +10,11 @@ const std::vector<BoardFault>& boardFaults() {
         {"reset-held", [](BoardConfig& c) { c.resetHeld = true; }},
         {"sen-high", [](BoardConfig& c) { c.senHigh = true; }},
         {"left-powered-up", [](BoardConfig& c) { c.chipLeftIn = ChipModel::Mode::Am; }},
+        {"interrupted-read",
+         [](BoardConfig& c) {
+             c.chipLeftIn = ChipModel::Mode::Am;
+             c.interruptedRead = true;
+         }},
     };
     return table;
 }

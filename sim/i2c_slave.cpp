@@ -9,6 +9,16 @@ void I2cSlave::reset() {
     command_.clear();
 }
 
+void I2cSlave::leftMidRead() {
+    state_ = State::Read;
+    readIndex_ = 1;
+    readByte_ = 0x00;
+    bit_ = 4;
+    drive_ = true;
+    scl_ = true;
+    sda_ = false;
+}
+
 std::vector<std::string> I2cSlave::faults() const {
     std::vector<std::string> out;
     for (const BusEvent& e : log_) {

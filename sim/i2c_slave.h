@@ -36,6 +36,10 @@ class I2cSlave {
     bool pullsSdaLow() const { return drive_; }
     // Chip held in reset: releases SDA and forgets the transaction.
     void reset();
+    // Left in the middle of a read whose program went away: four bits of a byte of zeros sent,
+    // SDA held low for the next, SCL released. Clocks move it on; its acknowledge slot, left
+    // released, ends it.
+    void leftMidRead();
 
     const std::vector<BusEvent>& log() const { return log_; }
     std::vector<std::string> faults() const;

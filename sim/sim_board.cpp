@@ -7,17 +7,22 @@ namespace sim {
 SimBoard::SimBoard(BoardConfig config)
     : config_(std::move(config)),
       clock_(config_.clock),
+      adapter_(config_.adapter, config_.adapterPhaseNs),
       chip_(config_.band, config_.coils, config_.timing, config_.identity),
       slave_(chip_, config_.senHigh ? I2cSlave::kSenHighAddress : I2cSlave::kAddress) {
     chip_.setReset(config_.resetHeld);
     if (!config_.resetHeld) chip_.leftPoweredUp(config_.chipLeftIn);
+    if (config_.interruptedRead && !config_.resetHeld) slave_.leftMidRead();
+    adapter_.ctsPin(ctsPin(), clock_.nowNs());
 }
 
 std::int16_t SimBoard::OPENCOM(const char* portText) {
     CLOSECOM();
-    clock_.spend(config_.lineCallNs);
+    clock_.spend(adapter_.lineCallNs());
     const int port = portText ? line::portNumber(portText).value_or(0) : 0;
     openFailure_.clear();
+    setReadBack({});
+    breakRefused_ = false;
     if (unplugged_) {
         openFailure_ = "the simulated board's adapter is unplugged";
         return 0;
@@ -34,6 +39,7 @@ std::int16_t SimBoard::OPENCOM(const char* portText) {
     dtr_ = true;
     rts_ = true;
     txd_ = false;
+    adapter_.opened();
     chip_.setReset(config_.resetHeld);
     linesChanged();
     return 1;
@@ -55,11 +61,34 @@ void SimBoard::linesChanged() {
     for (int pass = 0; config_.chipFitted && pass < 2; ++pass) {
         slave_.busLines(sclHigh(), sdaHigh(), clock_.nowNs());
     }
+    adapter_.ctsPin(ctsPin(), clock_.nowNs());
+}
+
+bool SimBoard::ctsPin() const {
+    switch (config_.cts) {
+        case CtsWiring::NotWired:
+            return false;
+        case CtsWiring::StuckOn:
+            return true;
+        case CtsWiring::Sda:
+            break;
+    }
+    return !sdaHigh();
+}
+
+void SimBoard::followTxd() {
+    const bool low = adapter_.txdLow(clock_.nowNs());
+    if (low == txd_) return;
+    txd_ = low;
+    chip_.setReset(txd_ || config_.resetHeld);
+    if (txd_) slave_.reset();
+    linesChanged();
 }
 
 void SimBoard::DTR(int on) {
     if (!isOpen()) return;
-    clock_.spend(config_.lineCallNs);
+    clock_.spend(adapter_.lineCallNs());
+    followTxd();
     const bool release = dtr_ && on == 0;
     dtr_ = on != 0;
     if (release && sclHigh() && !sdaHigh() && !chip_.inReset()) {
@@ -72,36 +101,34 @@ void SimBoard::DTR(int on) {
 
 void SimBoard::RTS(int on) {
     if (!isOpen()) return;
-    clock_.spend(config_.lineCallNs);
+    clock_.spend(adapter_.lineCallNs());
+    followTxd();
     rts_ = on != 0;
     linesChanged();
 }
 
 void SimBoard::TXD(int on) {
     if (!isOpen()) return;
-    clock_.spend(config_.lineCallNs);
-    txd_ = on != 0;
-    chip_.setReset(txd_ || config_.resetHeld);
-    if (txd_) slave_.reset();
-    linesChanged();
+    clock_.spend(adapter_.lineCallNs());
+    followTxd();
+    const AdapterModel::BreakAnswer answer = adapter_.setBreak(on != 0, clock_.nowNs());
+    breakRefused_ = answer.refused;
+    clock_.spend(answer.blockNs);
+    followTxd();
 }
 
 std::int16_t SimBoard::CTS() {
     if (!isOpen()) return 0;
-    clock_.spend(config_.lineCallNs);
-    switch (config_.cts) {
-        case CtsWiring::NotWired:
-            return 0;
-        case CtsWiring::StuckOn:
-            return 1;
-        case CtsWiring::Sda:
-            break;
-    }
-    return sdaHigh() ? 0 : 1;
+    followTxd();
+    // The read reports what the adapter knows when the request reaches it.
+    const bool on = adapter_.ctsReported(clock_.nowNs());
+    clock_.spend(adapter_.ctsReadNs());
+    return on ? 1 : 0;
 }
 
 void SimBoard::DELAY(double ms) {
     clock_.delay(ms);
+    if (isOpen()) followTxd();
 }
 
 void SimBoard::TIMEINIT() {}

@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "line/adapters.h"
 #include "line/line_interface.h"
+#include "sim/adapter_model.h"
 #include "sim/band_model.h"
 #include "sim/chip_model.h"
 #include "sim/i2c_slave.h"
@@ -28,19 +30,27 @@ struct BoardConfig {
     Coils coils{};
     ChipTiming timing{};
     ChipIdentity identity{};
-    std::int64_t lineCallNs = 0;  // time each line call takes (slow USB adapters)
-    bool chipFitted = true;       // false: an empty socket, nothing answers
+    // The serial adapter between the program and the board: line-call times, how CTS is
+    // reported, what a break does. A copy, so that a test can change a number of it.
+    line::AdapterProfile adapter = line::kBuiltInUart;
+    std::int64_t adapterPhaseNs = 0;  // where in its poll period the adapter reports
+    bool chipFitted = true;           // false: an empty socket, nothing answers
     CtsWiring cts = CtsWiring::Sda;
     bool resetHeld = false;  // the chip's reset input held low whatever TXD does
     bool senHigh = false;    // the chip strapped at its other address, 0x63 (0xC6 to write)
     // Powered up in FM or AM from an earlier session: the board kept its supply between runs.
     ChipModel::Mode chipLeftIn = ChipModel::Mode::PoweredDown;
+    // The chip was in the middle of sending a byte when the last session ended (its program was
+    // killed): it holds SDA low for its 0 bits until it is clocked out.
+    bool interruptedRead = false;
 };
 
 // The wired receiver board behind the serial port, as the line layer sees it:
 //   DTR on pulls SDA low, RTS on pulls SCL low, the chip may pull SDA low too (wired AND);
 //   CTS is on while SDA is low; TXD on holds the chip in reset.
-// A port opens as a real one does: DTR and RTS on (both bus lines pulled low), TXD off.
+// A port opens as a real one does: DTR and RTS on (both bus lines pulled low), TXD off. Between
+// the program and the wires sits the adapter of the config: its line calls take their time on
+// the board's clock, CTS reads give what it reports, and its break may be refused or faked.
 class SimBoard final : public line::LineInterface {
   public:
     explicit SimBoard(BoardConfig config = {});
@@ -65,14 +75,20 @@ class SimBoard final : public line::LineInterface {
     SimClock& clock() { return clock_; }
     bool isOpen() const override { return openPort_ != 0; }
     std::string openFailure() const override { return openFailure_; }
+    std::int64_t nowNs() const override { return clock_.nowNs(); }
+    bool breakRefused() const override { return breakRefused_; }
     bool sclHigh() const { return !rts_; }
     bool sdaHigh() const { return !dtr_ && !(config_.chipFitted && slave_.pullsSdaLow()); }
 
   private:
     void linesChanged();
+    // Where the adapter's break ended by itself (a simulated one), the chip leaves reset.
+    void followTxd();
+    bool ctsPin() const;
 
     BoardConfig config_;
     SimClock clock_;
+    AdapterModel adapter_;
     ChipModel chip_;
     I2cSlave slave_;
     int openPort_ = 0;
@@ -80,7 +96,8 @@ class SimBoard final : public line::LineInterface {
     std::string openFailure_;
     bool dtr_ = false;
     bool rts_ = false;
-    bool txd_ = false;
+    bool txd_ = false;  // TXD held in space: the chip in reset
+    bool breakRefused_ = false;
 };
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 
 #include "window/am_panel.h"
 #include "window/fm_panel.h"
+#include "window/message_box.h"
 #include "window/serial_ports.h"
 #include "window/settings_panel.h"
 
@@ -15,7 +16,14 @@ MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
       rx_(line),
       // A band start moves the volume slider like a user would, so its own handler decides
       // whether a volume frame goes out.
-      startup_(rx_, [this](int position) { controls_.hscroll[1]->setValue(position); }),
+      startup_(
+          rx_, [this](int position) { controls_.hscroll[1]->setValue(position); },
+          // Said in a box, as a sentence.
+          [this](const std::string& text) {
+              QString sentence = QString::fromStdString(text);
+              sentence[0] = sentence[0].toUpper();
+              showMessage(this, sentence + u'.');
+          }),
       controls_(buildControls(this)) {
     ports_ = new SerialPorts(this, line, rx_.bus(), controls_);
     new FmPanel(controls_, rx_, startup_, this);

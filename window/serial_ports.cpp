@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "line/port_text.h"
+#include "line/read_back.h"
 #include "window/message_box.h"
 
 namespace window {
@@ -35,7 +36,9 @@ QByteArray SerialPorts::portText(int port) {
 
 void SerialPorts::load() {
     loading_ = true;
-    if (line_.OPENCOM(portText(kFirstChoice).constData()) == 0) {
+    if (line_.OPENCOM(portText(kFirstChoice).constData()) != 0) {
+        line::measureReadBack(line_);
+    } else {
         const bool fallbackOpened = line_.OPENCOM(portText(kFallback).constData()) != 0;
         controls_.option[kFallback]->setChecked(true);  // reopens COM1 through optionSelected
         if (!fallbackOpened) showMessage(window_, QStringLiteral("COM Error"));
@@ -50,7 +53,11 @@ void SerialPorts::optionSelected(int port) {
     line_.CLOSECOM();
     if (line_.OPENCOM(portText(port).constData()) == 0) {
         showMessage(window_, QStringLiteral("COM%1 Error").arg(port));
-    } else if (!loading_) {
+        return;
+    }
+    // How late this port's CTS shows SDA, before anything is read from the bus.
+    line::measureReadBack(line_);
+    if (!loading_) {
         // The port opened with DTR and RTS on (SDA and SCL pulled low); the next frame's START
         // needs the idle bus. At load the load's own STOP does this.
         bus_.i2cStop();

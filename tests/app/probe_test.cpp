@@ -40,6 +40,7 @@ class Unplugging final : public line::ForwardingLine {
 // adapter is pulled once that many lines are out.
 Probed probe(sim::BoardConfig config, std::optional<int> port = std::nullopt,
              std::size_t stopAfter = 99, std::size_t unplugAfter = 99) {
+    const line::AdapterProfile adapter = config.adapter;
     sim::SimBoard board(std::move(config));
     std::ostringstream out;
     const auto linesOut = [&out] {
@@ -47,8 +48,8 @@ Probed probe(sim::BoardConfig config, std::optional<int> port = std::nullopt,
         return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     };
     const app::ProbeSetup setup{port, [](int n) { return "board COM" + std::to_string(n); },
-                                [&board] { return board.clock().nowNs(); },
-                                [&] { return linesOut() >= stopAfter; }};
+                                [&] { return linesOut() >= stopAfter; },
+                                [&adapter](int) { return &adapter; }};
     Unplugging unplugging(board, [&] { return linesOut() >= unplugAfter; });
     Probed p{app::runProbe(unplugging, setup, out), {}, out.str()};
     std::istringstream lines(p.text);
@@ -89,12 +90,16 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
         {"good board",
          {},
          0,
-         {{"port", {"ok", "COM2 opened (board COM2)"}},
+         {{"port", {"ok", "COM2 opened (board COM2, built-in 16550-type UART)"}},
           {"SDA", {"ok", "CTS read off, on, off"}},
           {"reset", {"ok", "no answer while TXD is on"}},
           {"address", {"ok", "acknowledges its address 0x22"}},
           {"identity", {"ok", "Si4735-D60, firmware 6.0, component 2.0"}},
-          {"timing", {"ok", "one line call 0.0000 ms: one byte 7.60 ms, one tune frame 46.6 ms"}}}},
+          {"read-back", {"ok", "CTS follows SDA at once (2 edges)"}},
+          {"timing",
+           {"ok",
+            "one line call 0.0000 ms: one byte 7.60 ms, one tune frame 46.6 ms, one tune status "
+            "77.0 ms"}}}},
         {"no chip",
          with([](auto& c) { c.chipFitted = false; }),
          1,
@@ -137,13 +142,14 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
          {{"address", {"ok", ""}},
           {"identity", {"FAIL", "Si4784-D60, firmware 6.0, component 2.0: not an Si4735"}}}},
         {"slow adapter",
-         with([](auto& c) { c.lineCallNs = 1'000'000; }),
+         with([](auto& c) { c.adapter.lineCallNs = 1'000'000; }),
          0,
          {{"identity", {"ok", "Si4735-D60"}},
           {"timing",
            {"ok",
-            "one line call 1.0000 ms: one byte 35.60 ms, one tune frame 219.6 ms (over 0.1 "
-            "ms a line call, typical of USB adapters"}}}},
+            "one line call 1.0000 ms: one byte 35.60 ms, one tune frame 219.6 ms, one tune "
+            "status 422.0 ms (5.5 times a built-in port's 77.0 ms: the bench works, only "
+            "slower)"}}}},
     };
     for (const Case& c : cases) {
         const Probed p = probe(c.board);
@@ -154,7 +160,7 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
             EXPECT_NE(line.find(expect.says), std::string::npos) << c.name << ": " << line;
         }
         if (c.status == 1) {
-            EXPECT_EQ(p.lines.size(), 6u) << c.name << ": every check has its line\n" << p.text;
+            EXPECT_EQ(p.lines.size(), 7u) << c.name << ": every check has its line\n" << p.text;
         }
     }
     // The SDA line of the faults carries the hint too.

@@ -216,11 +216,12 @@ TEST(Programs, TheRealPortProgramProbesItsPortAndRecordsTheSession) {
                            env);
     EXPECT_EQ(r.status, 1) << r.out.toStdString() << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 7) << r.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("ok    port      COM2 opened (") + pty.slavePath + u')');
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ok    SDA")));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("FAIL  address")));
-    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("ok    timing")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("ok    read-back CTS follows SDA at once")));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("FAIL  address")));
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("ok    timing")));
     // The address tried while TXD holds the reset, once more after it, then the chip's other
     // address (SEN high): no answer any time.
     const std::vector<std::string> tried{"Start", "Address write: 11", "NACK", "Stop",
@@ -379,8 +380,10 @@ TEST(Programs, ASweepWhoseReaderGoesAwayStopsAndLetsThePortGo) {
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     const QString status = dir.filePath(QStringLiteral("status"));
     QProcess shell;
-    shell.setProcessEnvironment(
-        withOwnSettings(withFakeUart(withoutDisplay(), pty.slavePath, log)));
+    // A board without a chip: CTS follows the SDA that DTR pulls, nothing answers.
+    QProcessEnvironment env = withOwnSettings(withFakeUart(withoutDisplay(), pty.slavePath, log));
+    env.insert(QStringLiteral("FAKE_UART_CTS_FOLLOWS_DTR"), QStringLiteral("1"));
+    shell.setProcessEnvironment(env);
     QStringList command{QStringLiteral(BENCH_PROGRAM), QStringLiteral("--sweep"),
                         QStringLiteral("AM:531-1602:9")};
     command += portsElsewhere(pty.slavePath);

@@ -1,5 +1,6 @@
 #include "recording_line.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -33,8 +34,19 @@ std::int16_t RecordingLine::OPENCOM(const char* portText) {
     const std::string port = text.substr(0, text.find(':'));
     const int ok = openable.count(port) != 0 ? 1 : 0;
     open_ = ok != 0;
+    setReadBack({});
+    if (open_) {
+        dtr_ = true;
+        rts_ = true;
+        live_.lines(dtr_, rts_);
+    }
     record({LineCall::Open, ok, 0, text});
     return static_cast<std::int16_t>(ok);
+}
+
+void RecordingLine::DELAY(double ms) {
+    if (ms > 0) nowNs_ += std::llround(ms * 1e6);
+    record({LineCall::Delay, 0, ms});
 }
 
 void RecordingLine::DTR(int on) {
@@ -64,6 +76,7 @@ std::int16_t RecordingLine::CTS() {
         }
         if (currentByte_ >= 0) v = (currentByte_ & (0x80 >> bit)) ? 0 : 1;  // a 0 bit holds SDA low
     }
+    if (dtr_) v = 1;  // the master itself pulls SDA low
     record({LineCall::Cts, v});
     return static_cast<std::int16_t>(v);
 }

@@ -28,9 +28,11 @@ struct LineCall {
 // Readable test failure output: "OPENCOM(COM2:9600,N,8,1)=1", "DTR 1", "DELAY 0.2".
 void PrintTo(const LineCall& call, std::ostream* os);
 
-// A line interface that records every call and waits for nothing. Ports named in `openable`
-// ("COM2") open. CTS plays a chip: `ackLevel` in acknowledge slots, the queued reply bytes in
-// the data bits of read transactions, `ctsIdle` otherwise (and once the queue is empty).
+// A line interface that records every call and waits for nothing: its clock moves by the waits
+// alone. Ports named in `openable` ("COM2") open, with DTR and RTS on as a real port does. CTS
+// reads SDA: on while DTR pulls it low; otherwise it plays a chip: `ackLevel` in acknowledge
+// slots, the queued reply bytes in the data bits of read transactions, `ctsIdle` otherwise (and
+// once the queue is empty).
 class RecordingLine final : public line::LineInterface {
   public:
     std::vector<LineCall> calls;
@@ -48,11 +50,12 @@ class RecordingLine final : public line::LineInterface {
     void RTS(int on) override;
     void TXD(int on) override { record({LineCall::Txd, on}); }
     std::int16_t CTS() override;
-    void DELAY(double ms) override { record({LineCall::Delay, 0, ms}); }
+    void DELAY(double ms) override;
     void TIMEINIT() override { record({LineCall::TimeInit}); }
     void REALTIME() override { record({LineCall::RealTime}); }
     void NORMALTIME() override { record({LineCall::NormalTime}); }
     bool isOpen() const override { return open_; }
+    std::int64_t nowNs() const override { return nowNs_; }
     // The port goes away by itself, as a pulled USB adapter does.
     void vanish() { open_ = false; }
 
@@ -64,6 +67,7 @@ class RecordingLine final : public line::LineInterface {
     void record(LineCall call);
 
     bool open_ = false;
+    std::int64_t nowNs_ = 0;
     bool dtr_ = false;
     bool rts_ = false;
     BusDecoder live_;

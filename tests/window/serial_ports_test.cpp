@@ -26,6 +26,15 @@ std::vector<LineCall> operator+(std::vector<LineCall> a, const std::vector<LineC
     return a;
 }
 
+// Every port that opens has its read-back measured before anything else, SCL held low: on a port
+// whose CTS follows at once, SDA held low as the open left it, released, pulled low and released
+// again, CTS read after each.
+const std::vector<LineCall> kReadBack{
+    {LineCall::Rts, 1}, {LineCall::Dtr, 1}, {LineCall::Cts, 1},
+    {LineCall::Dtr, 0}, {LineCall::Cts, 0}, {LineCall::Dtr, 1},
+    {LineCall::Cts, 1}, {LineCall::Dtr, 0}, {LineCall::Cts, 0},
+};
+
 // The start always ends: time base, 100 ms, and a STOP that leaves the bus idle.
 const std::vector<LineCall> kIdleTail =
     std::vector<LineCall>{{LineCall::TimeInit}, {LineCall::Delay, 0, 100}} + kStop;
@@ -39,10 +48,11 @@ TEST_F(SerialPortsTest, LoadOpensComTwoFallsBackToComOneAndReportsWhatFails) {
         const char* selected;
     };
     const std::vector<Case> cases{
-        {"COM2 there", {"COM2", "COM1"}, {open("COM2", 1)}, {}, "Option2"},
+        {"COM2 there", {"COM2", "COM1"}, std::vector{open("COM2", 1)} + kReadBack, {}, "Option2"},
         {"only COM1",
          {"COM1"},
-         {open("COM2", 0), open("COM1", 1), {LineCall::Close}, open("COM1", 1)},
+         std::vector{open("COM2", 0), open("COM1", 1), {LineCall::Close}, open("COM1", 1)} +
+             kReadBack,
          {},
          "Option1"},
         {"neither",
@@ -91,7 +101,8 @@ TEST_F(SerialPortsTest, SwitchingPortsClosesFirstAndReportsAPortThatWillNotOpen)
     QTest::mouseClick(find<QRadioButton>("Option4"), Qt::LeftButton, {}, QPoint(6, 6));
     // The port that opened is brought to the idle bus (it opens with both lines pulled low); the
     // time base is not restarted.
-    EXPECT_EQ(line.calls, (std::vector<LineCall>{{LineCall::Close}, open("COM4", 1)} + kStop));
+    EXPECT_EQ(line.calls,
+              (std::vector<LineCall>{{LineCall::Close}, open("COM4", 1)} + kReadBack + kStop));
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -102,7 +113,7 @@ TEST_F(SerialPortsTest, ClickingTheSelectedOptionRetriesOnlyWhenNoPortIsOpen) {
         QTest::mouseClick(find<QRadioButton>(name), Qt::LeftButton, {}, QPoint(6, 6));
     };
     const std::vector<LineCall> retryCom1 =
-        std::vector<LineCall>{{LineCall::Close}, open("COM1", 1)} + kStop;
+        std::vector<LineCall>{{LineCall::Close}, open("COM1", 1)} + kReadBack + kStop;
     line.openable = {};
     loadWindow();  // neither COM2 nor COM1: Option1 selected, no port open
     messages.clear();
