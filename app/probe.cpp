@@ -182,7 +182,8 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
     }
     line.DELAY(kInResetMs);
     const bool answersInReset = acknowledges(rx.bus());
-    const line::PortPace pace{line.readBack().lineCallNs, line.readBack().delayNs};
+    const line::ReadBack port = line.readBack();
+    const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs};
     const double expectedMs = line::busCostOf(
                                   [](line::LineInterface& l) {
                                       receiver::Receiver r(l);
@@ -230,17 +231,21 @@ void checkIdentity(receiver::Receiver& rx, Report& report) {
 
 void checkTiming(line::LineInterface& line, Report& report) {
     // DTR off keeps SDA released: the bus does not notice, the port does the work of a change.
-    const std::int64_t start = line.nowNs();
+    std::int64_t start = line.nowNs();
     for (int i = 0; i < kTimedCalls; ++i) line.DTR(0);
     const std::int64_t callNs = (line.nowNs() - start) / kTimedCalls;
-    const line::PortPace pace{callNs, line.readBack().delayNs};
+    start = line.nowNs();
+    for (int i = 0; i < kTimedCalls; ++i) line.CTS();
+    const std::int64_t readNs = (line.nowNs() - start) / kTimedCalls;
+    const line::PortPace pace{callNs, line.readBack().delayNs, readNs};
     const auto at = [](line::PortPace p, auto sequence) {
         return line::busCostOf(sequence, p).timeMs;
     };
     const auto byte = [](line::LineInterface& l) { line::I2cBus(l).i2cOut(0); };
     const auto tune = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Freq(1000); };
     const auto status = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Status(); };
-    std::string text = format("one line call %.4f ms", static_cast<double>(callNs) / 1e6);
+    std::string text = format("one line call %.4f ms, one CTS read %.4f ms",
+                              static_cast<double>(callNs) / 1e6, static_cast<double>(readNs) / 1e6);
     if (pace.readBackNs > 0) {
         text += format(", CTS %.1f ms late", static_cast<double>(pace.readBackNs) / 1e6);
     }

@@ -41,23 +41,29 @@ std::optional<int> wholeNumber(std::string_view text) {
 namespace {
 
 // After a tune frame: the chip's verdict on the frame itself (ERR: it refused the frequency),
-// then GET_INT_STATUS until the tune is complete (STCINT), the chip refuses that (ERR), nothing
-// answers, or the time-out passes. Stops asking once the port has gone.
-// The first poll waits for `firstPollNs`, when the tune can first have ended; the status byte
-// read right after the tune frame (its verdict) fills part of that wait.
+// where `verdict` asks for it, then GET_INT_STATUS until the tune is complete (STCINT), the chip
+// refuses that (ERR), nothing answers, or the time-out passes. Stops asking once the port has
+// gone. The first poll waits for `firstPollNs`, when the tune can first have ended; the status
+// byte read right after the tune frame (its verdict) fills part of that wait.
 SweepRow::Result tuneOutcome(receiver::Receiver& rx, const std::function<std::int64_t()>& nowNs,
-                             double timeoutMs, std::int64_t firstPollNs) {
+                             double timeoutMs, std::int64_t firstPollNs, bool verdict) {
     const std::int64_t deadline = nowNs() + static_cast<std::int64_t>(timeoutMs * 1e6);
-    rx.Read_Status();
-    for (bool first = true;; first = false) {
+    const auto untilFirstPoll = [&] {
+        if (firstPollNs > nowNs()) rx.wait(static_cast<double>(firstPollNs - nowNs()) / 1e6);
+    };
+    if (verdict) {
+        rx.Read_Status();
+    } else {
+        untilFirstPoll();
+        rx.Get_Int_Status();
+    }
+    for (bool first = verdict;; first = false) {
         const int status = rx.readings().Status;
         if (!rx.line().isOpen() || !rx.answered()) return SweepRow::Result::NoAnswer;
         if ((status & si::kStatusErr) != 0) return SweepRow::Result::Refused;
         if ((status & si::kStatusStcInt) != 0) return SweepRow::Result::Ok;
         if (nowNs() > deadline) return SweepRow::Result::Timeout;
-        if (first && firstPollNs > nowNs()) {
-            rx.wait(static_cast<double>(firstPollNs - nowNs()) / 1e6);
-        }
+        if (first) untilFirstPoll();
         rx.Get_Int_Status();
     }
 }
@@ -136,18 +142,37 @@ ParsedSweep parseSweepPlan(std::string_view text) {
 SweepRow::Result tuneChannel(receiver::Receiver& rx, SweepBand band, int channel,
                              const std::function<std::int64_t()>& nowNs, double timeoutMs) {
     const BandRange& range = rangeOf(band);
-    if (band == SweepBand::Fm) {
-        rx.FM_Tune_Freq(channel);
-    } else {
-        rx.AM_Tune_Freq(channel);
-    }
+    const auto tune = [&] {
+        if (band == SweepBand::Fm) {
+            rx.FM_Tune_Freq(channel);
+        } else {
+            rx.AM_Tune_Freq(channel);
+        }
+    };
+    tune();
     // The first poll starts so that the chip's status byte goes out just as the tune can first
-    // have ended: no fixed poll rhythm, no poll that can only say "not yet".
+    // have ended: no fixed poll rhythm, no poll that can only say "not yet". On a port slow
+    // enough that the tune frame's verdict and the poll's lead together outlast the tune, the
+    // verdict would hold up the poll: it is read only where the tune does not complete.
     const line::ReadBack port = rx.line().readBack();
-    const double leadMs = pollLeadMs({port.lineCallNs, port.delayNs});
+    const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs};
+    const double leadMs = pollLeadMs(pace);
+    const double verdictMs =
+        line::busCostOf([](line::LineInterface& l) { receiver::Receiver(l).Read_Status(); }, pace)
+            .timeMs;
+    const bool verdictFirst = verdictMs + leadMs <= range.tuneMs;
     const auto firstPollAfterNs =
         static_cast<std::int64_t>((range.tuneMs - leadMs + kPollMarginMs) * 1e6);
-    return tuneOutcome(rx, nowNs, timeoutMs, nowNs() + firstPollAfterNs);
+    const SweepRow::Result outcome =
+        tuneOutcome(rx, nowNs, timeoutMs, nowNs() + firstPollAfterNs, verdictFirst);
+    if (outcome != SweepRow::Result::Timeout || verdictFirst || !rx.line().isOpen()) {
+        return outcome;
+    }
+    // A tune that never completed may be one the chip refused: asked again, its verdict tells.
+    tune();
+    rx.Read_Status();
+    if (!rx.answered()) return SweepRow::Result::NoAnswer;
+    return (rx.readings().Status & si::kStatusErr) != 0 ? SweepRow::Result::Refused : outcome;
 }
 
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup) {

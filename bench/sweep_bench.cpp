@@ -1,59 +1,115 @@
 // Channels per second of a medium-wave sweep on the simulated board in real time, against the
-// limit the bus sets: per channel the tune frame, the chip's tune time and the status frame.
-#include <chrono>
+// limit the bus sets: per channel the tune frame, the chip's tune time and the status frame, each
+// at the pace of the port. First on a built-in UART over the whole band, then behind each USB
+// adapter the board can sit behind, over a part of it.
 #include <cstdio>
+#include <cstring>
 
 #include "app/sweep.h"
+#include "line/adapters.h"
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
 #include "receiver/receiver.h"
 #include "sim/sim_board.h"
 
-int main() {
+namespace {
+
+struct Measured {
+    std::size_t channels = 0;
+    double seconds = 0;
+    int status = 0;
+    double rate() const { return static_cast<double>(channels) / seconds; }
+};
+
+Measured sweep(const line::AdapterProfile& adapter, const char* plan) {
     sim::BoardConfig config;
     config.clock = sim::SimClock::Mode::RealTime;
+    config.adapter = adapter;
     sim::SimBoard board(config);
-    const app::SweepPlan plan = *app::parseSweepPlan("AM:531-1602:9").plan;
-
     std::int64_t startNs = 0;
     app::SweepSetup setup;
     setup.nowNs = [&board] { return board.clock().nowNs(); };
     setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
-    const app::SweepResult result = app::runSweep(board, plan, setup);
-    const double seconds = static_cast<double>(board.clock().nowNs() - startNs) / 1e9;
-    const double measured = static_cast<double>(result.rows.size()) / seconds;
+    const app::SweepResult result = app::runSweep(board, *app::parseSweepPlan(plan).plan, setup);
+    return {result.rows.size(), static_cast<double>(board.clock().nowNs() - startNs) / 1e9,
+            result.status};
+}
 
-    const auto ms = [](auto sequence) { return line::busCostOf(sequence).msAt(0); };
-    const double tuneMs =
-        ms([](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Freq(1000); });
-    const double statusMs =
-        ms([](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Status(); });
-    const double pollMs =
-        ms([](line::LineInterface& l) { receiver::Receiver(l).Get_Int_Status(); });
-    // What of one GET_INT_STATUS poll must come after the tune has ended: the chip takes its
-    // status byte at the read address's acknowledge, so the pause after it, the byte, the NAK
-    // and the STOP.
-    const double pollTailMs = line::I2cBus::kAckPauseMs + ms([](line::LineInterface& l) {
-                                  line::I2cBus bus(l);
-                                  bus.i2cIn();
-                                  bus.i2cNak();
-                                  bus.i2cStop();
-                              });
-    const double chipMs = static_cast<double>(sim::ChipTiming{}.amChannelNs) / 1e6;
-    const double limit = 1000.0 / (tuneMs + chipMs + statusMs);
-    const double confirmedLimit = 1000.0 / (tuneMs + chipMs + pollTailMs + statusMs);
+// The adapter's own pace: its line calls, its CTS reads and how late its CTS is at worst.
+line::PortPace paceOf(const line::AdapterProfile& a) {
+    const std::int64_t late = a.cts == line::CtsReport::Cached ? a.ctsReportNs + a.ctsPollNs : 0;
+    return {a.lineCallNs, late, a.ctsReadNs};
+}
 
-    std::printf("sweep %s: %zu channels in %.2f s after the start-up, status %d\n", "AM:531-1602:9",
-                result.rows.size(), seconds, result.status);
-    std::printf(
-        "bus per channel: tune frame %.1f ms + chip's tune %.1f ms + status frame %.1f ms "
-        "= %.1f ms (one GET_INT_STATUS poll: %.1f ms)\n",
-        tuneMs, chipMs, statusMs, tuneMs + chipMs + statusMs, pollMs);
-    std::printf("channels per second: measured %.2f, limit %.2f, %.1f %% of the limit\n", measured,
-                limit, 100.0 * measured / limit);
-    std::printf(
-        "with the tune confirmed complete (the %.1f ms of one poll after the chip's tune): limit "
-        "%.2f, %.1f %% of it\n",
-        pollTailMs, confirmedLimit, 100.0 * measured / confirmedLimit);
-    return result.status;
+double ms(line::PortPace pace, void (*sequence)(line::LineInterface&)) {
+    return line::busCostOf(sequence, pace).timeMs;
+}
+void tuneFrame(line::LineInterface& l) {
+    receiver::Receiver(l).AM_Tune_Freq(1000);
+}
+void statusFrame(line::LineInterface& l) {
+    receiver::Receiver(l).AM_Tune_Status();
+}
+void pollFrames(line::LineInterface& l) {
+    receiver::Receiver(l).Get_Int_Status();
+}
+// What of one GET_INT_STATUS poll must come after the tune has ended: the chip takes its
+// status byte at the read address's acknowledge, so the pause after it, the byte, the NAK and
+// the STOP.
+void pollTail(line::LineInterface& l) {
+    l.DELAY(line::I2cBus::kAckPauseMs);
+    line::I2cBus bus(l);
+    bus.i2cIn();
+    bus.i2cNak();
+    bus.i2cStop();
+}
+
+const double kChipMs = static_cast<double>(sim::ChipTiming{}.amChannelNs) / 1e6;
+
+double limitOf(line::PortPace pace) {
+    return 1000.0 / (ms(pace, tuneFrame) + kChipMs + ms(pace, statusFrame));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool adaptersOnly = argc > 1 && std::strcmp(argv[1], "--adapters") == 0;
+    int status = 0;
+    if (!adaptersOnly) {
+        const Measured m = sweep(line::kBuiltInUart, "AM:531-1602:9");
+        const line::PortPace pace{};
+        const double limit = limitOf(pace);
+        const double confirmedLimit =
+            1000.0 / (ms(pace, tuneFrame) + kChipMs + ms(pace, pollTail) + ms(pace, statusFrame));
+        std::printf("sweep %s: %zu channels in %.2f s after the start-up, status %d\n",
+                    "AM:531-1602:9", m.channels, m.seconds, m.status);
+        std::printf(
+            "bus per channel: tune frame %.1f ms + chip's tune %.1f ms + status frame %.1f ms "
+            "= %.1f ms (one GET_INT_STATUS poll: %.1f ms)\n",
+            ms(pace, tuneFrame), kChipMs, ms(pace, statusFrame),
+            ms(pace, tuneFrame) + kChipMs + ms(pace, statusFrame), ms(pace, pollFrames));
+        std::printf("channels per second: measured %.2f, limit %.2f, %.1f %% of the limit\n",
+                    m.rate(), limit, 100.0 * m.rate() / limit);
+        std::printf(
+            "with the tune confirmed complete (the %.1f ms of one poll after the chip's tune): "
+            "limit %.2f, %.1f %% of it\n\n",
+            ms(pace, pollTail), confirmedLimit, 100.0 * m.rate() / confirmedLimit);
+        status |= m.status;
+    }
+    // Behind each adapter: the limit at its own pace (line calls, CTS reads, its read-back at
+    // worst), and what the sweep reaches of it.
+    std::printf("%-15s %9s %8s %9s %12s %11s %8s\n", "adapter", "call ms", "late ms", "status ms",
+                "limit ch/s", "measured", "of it");
+    for (const line::AdapterProfile& a : line::kAdapterProfiles) {
+        if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
+        const Measured m = sweep(a, "AM:531-621:9");
+        const line::PortPace pace = paceOf(a);
+        const double limit = limitOf(pace);
+        std::printf("%-15s %9.2f %8.1f %9.1f %12.2f %11.2f %7.1f%%\n", a.name,
+                    static_cast<double>(a.lineCallNs) / 1e6,
+                    static_cast<double>(pace.readBackNs) / 1e6, ms(pace, statusFrame), limit,
+                    m.rate(), 100.0 * m.rate() / limit);
+        status |= m.status;
+    }
+    return status;
 }

@@ -19,7 +19,11 @@ class CountingLine final : public LineInterface {
     void DTR(int) override { call(); }
     void RTS(int) override { call(); }
     void TXD(int) override { call(); }
-    std::int16_t CTS() override { return call(), 0; }
+    std::int16_t CTS() override {
+        ++cost.lineCalls;
+        nowNs_ += pace_.ctsReadNs;
+        return 0;
+    }
     void DELAY(double ms) override {
         if (!(ms > 0)) return;
         cost.waitsMs += ms;

@@ -20,6 +20,7 @@ struct ReadBack {
     int edges = 0;
     int clearingClocks = 0;       // SCL clocks it took to make a chip let go of SDA
     std::int64_t lineCallNs = 0;  // one DTR change, as timed while measuring
+    std::int64_t ctsReadNs = 0;   // one CTS read, likewise
 };
 
 // The port routines everything above the line layer sees. Names and value conventions are the

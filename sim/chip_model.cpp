@@ -171,6 +171,8 @@ bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::
         tuner_.freq = f;
         tuner_.bandLimit = false;
         tuner_.stcInt = false;
+        // A new tune replaces one still running: only its own end can set STCINT.
+        tuner_.tuneDoneNs.reset();
         if (timing_.neverComplete.count(f) == 0) {
             tuner_.tuneDoneNs = later(nowNs, timing_.*own.channelNs);
         }

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "line/adapters.h"
 #include "line/forwarding_line.h"
 #include "sim/sim_board.h"
 
@@ -98,8 +99,8 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
           {"read-back", {"ok", "CTS follows SDA at once (2 edges)"}},
           {"timing",
            {"ok",
-            "one line call 0.0000 ms: one byte 7.60 ms, one tune frame 46.6 ms, one tune status "
-            "77.0 ms"}}}},
+            "one line call 0.0000 ms, one CTS read 0.0000 ms: one byte 7.60 ms, one tune frame "
+            "46.6 ms, one tune status 77.0 ms"}}}},
         {"no chip",
          with([](auto& c) { c.chipFitted = false; }),
          1,
@@ -147,9 +148,9 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
          {{"identity", {"ok", "Si4735-D60"}},
           {"timing",
            {"ok",
-            "one line call 1.0000 ms: one byte 35.60 ms, one tune frame 219.6 ms, one tune "
-            "status 422.0 ms (5.5 times a built-in port's 77.0 ms: the bench works, only "
-            "slower)"}}}},
+            "one line call 1.0000 ms, one CTS read 0.0000 ms: one byte 34.60 ms, one tune frame "
+            "213.6 ms, one tune status 354.0 ms (4.6 times a built-in port's 77.0 ms: the bench "
+            "works, only slower)"}}}},
     };
     for (const Case& c : cases) {
         const Probed p = probe(c.board);
@@ -167,6 +168,65 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
     EXPECT_NE(
         probe(with([](auto& c) { c.cts = sim::CtsWiring::NotWired; })).line("SDA").find(ctsHint),
         std::string::npos);
+}
+
+// A good board behind every adapter the bench meets, its chip left powered up by an earlier
+// session: the probe passes and says what the adapter costs, or names the adapter for what it
+// cannot do. No line blames the board.
+TEST(Probe, OnEveryAdapterAGoodBoardPassesOrTheAdapterIsNamed) {
+    struct Case {
+        const char* adapter;
+        int status;
+        std::map<std::string, Expect> checks;
+    };
+    const Expect atOnce{"ok", "CTS follows SDA at once (2 edges)"};
+    const Expect late{"ok", "ms late (8 edges): the adapter answers from a modem status it caches"};
+    const Expect slower{"ok", "times a built-in port's 77.0 ms: the bench works, only slower"};
+    const Expect resets{"ok", "no answer while TXD is on; TXD off, then 200 ms for the chip"};
+    const Expect named{"ok", "Si4735-D60"};
+    const std::vector<Case> cases{
+        {"16550", 0, {{"read-back", atOnce}, {"reset", resets}, {"identity", named}}},
+        {"ftdi", 0, {{"read-back", atOnce}, {"identity", named}, {"timing", slower}}},
+        {"cp210x", 0, {{"read-back", atOnce}, {"identity", named}, {"timing", slower}}},
+        {"ftdi-latency16",
+         0,
+         {{"read-back", {"ok", "this late is an FTDI adapter's latency timer"}},
+          {"identity", named}}},
+        {"ch340",
+         0,
+         {{"read-back", late},
+          {"reset", {"ok", "this adapter fakes its break with a slow NUL byte"}},
+          {"identity", named},
+          {"timing", slower}}},
+        {"pl2303", 0, {{"read-back", late}, {"reset", resets}, {"identity", named}}},
+        {"pl2303-clone",
+         0,
+         {{"read-back", late},
+          {"reset", {"skip", "this adapter refuses a break, so TXD cannot hold the chip"}},
+          {"identity", named}}},
+        {"cdc-acm",
+         1,
+         {{"SDA",
+           {"FAIL",
+            "CTS read on, on, on: this adapter (USB CDC ACM device) reports CTS on always, so it "
+            "cannot read the bus"}},
+          {"address", {"skip", "needs CTS"}}}},
+    };
+    for (const Case& c : cases) {
+        sim::BoardConfig board;
+        board.adapter = *line::adapterNamed(c.adapter);
+        board.chipLeftIn = sim::ChipModel::Mode::Fm;
+        const Probed p = probe(board);
+        EXPECT_EQ(p.status, c.status) << c.adapter << "\n" << p.text;
+        for (const auto& [check, expect] : c.checks) {
+            const std::string line = p.line(check);
+            EXPECT_EQ(line.rfind(expect.verdict, 0), 0u) << c.adapter << ": " << line;
+            EXPECT_NE(line.find(expect.says), std::string::npos) << c.adapter << ": " << line;
+        }
+        EXPECT_EQ(p.text.find("FAIL") == std::string::npos, c.status == 0) << p.text;
+        EXPECT_EQ(p.text.find("board power"), std::string::npos) << c.adapter;
+        EXPECT_EQ(p.text.find("supply"), std::string::npos) << c.adapter;
+    }
 }
 
 TEST(Probe, NoPortGivesStatusTwoAndANamedPortIsTheOneProbed) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "line/adapters.h"
 #include "line/forwarding_line.h"
 #include "line/frame_log.h"
 #include "sim/sim_board.h"
@@ -203,14 +204,20 @@ TEST(Sweep, AStopKeepsTheChannelsMeasuredAndLetsThePortGo) {
 
 // What a channel's row says when the chip does not measure it: ERR for a tune it refuses (read
 // from the status byte while polling), and no answer at all from an empty socket, whose every
-// reply byte reads 0xFF, ERR bit included.
+// reply byte reads 0xFF, ERR bit included. Behind a slow adapter the tune's own verdict is read
+// only where the tune does not complete, and tells a refused tune from one that never ends.
 TEST(Sweep, RefusedChannelsAndAnEmptySocketAreToldApart) {
-    sim::BoardConfig refusing;
-    refusing.timing.refused = {540};
-    const Swept r = sweep(refusing, "AM:531-549:9");
-    EXPECT_EQ(r.result.status, 1);
-    EXPECT_NE(r.csv.find("\n540,,,,,,refused\n"), std::string::npos) << r.csv;
-    EXPECT_NE(r.csv.find("\n549,45,22,"), std::string::npos) << r.csv;
+    for (const char* adapter : {"16550", "ch340"}) {
+        sim::BoardConfig refusing;
+        refusing.adapter = *line::adapterNamed(adapter);
+        refusing.timing.refused = {540};
+        refusing.timing.neverComplete = {531};
+        const Swept r = sweep(refusing, "AM:531-549:9");
+        EXPECT_EQ(r.result.status, 1);
+        EXPECT_NE(r.csv.find("\n531,,,,,,tune timeout\n"), std::string::npos) << r.csv;
+        EXPECT_NE(r.csv.find("\n540,,,,,,refused\n"), std::string::npos) << r.csv;
+        EXPECT_NE(r.csv.find("\n549,45,22,"), std::string::npos) << r.csv;
+    }
 
     sim::BoardConfig empty;
     empty.chipFitted = false;

@@ -87,6 +87,46 @@ TEST_F(I2cBusTest, InClocksEachBitAndSamplesCtsAStepAfterSclRisesMostSignificant
     EXPECT_EQ(line.calls, expected);
 }
 
+// On a port whose CTS shows SDA late, a read comes no sooner than that delay after the last change
+// that could move SDA: the steps already made count, and only what is left is waited. A delay
+// the steps cover already adds nothing.
+TEST(I2cBus, ReadsOnALatePortWaitOutWhatIsLeftOfTheDelay) {
+    const auto bitsOfAByteRead = [](std::int64_t delayNs) {
+        RecordingLine port;
+        line::I2cBus master(port);
+        line::ReadBack late;
+        late.measured = true;
+        late.delayNs = delayNs;
+        port.setReadBack(late);
+        port.queueReply({0x7F});
+        master.i2cStart();
+        master.i2cOut(0x23);
+        port.clear();
+        EXPECT_EQ(master.i2cIn(), 0x7F);
+        return port.calls;
+    };
+    const LineCall low{LineCall::Cts, 1};
+    const LineCall high{LineCall::Cts, 0};
+    // 1 ms: the first bit comes 2.4 ms after SCL fell (the acknowledge's pause): no wait. Each
+    // later one 0.4 ms after (a step after SCL falls, one after it rises): 0.6 ms more.
+    std::vector<LineCall> expected{rts(0), wait(T), low, wait(T), rts(1), wait(T)};
+    for (int bit = 1; bit < 8; ++bit) {
+        for (const LineCall& c : {rts(0), wait(T), wait(0.6), high, wait(T), rts(1), wait(T)}) {
+            expected.push_back(c);
+        }
+    }
+    EXPECT_EQ(bitsOfAByteRead(1'000'000), expected);
+
+    std::vector<LineCall> atOnce{rts(0), wait(T), low, wait(T), rts(1), wait(T)};
+    for (int bit = 1; bit < 8; ++bit) {
+        for (const LineCall& c : {rts(0), wait(T), high, wait(T), rts(1), wait(T)}) {
+            atOnce.push_back(c);
+        }
+    }
+    EXPECT_EQ(bitsOfAByteRead(400'000), atOnce);
+    EXPECT_EQ(bitsOfAByteRead(0), atOnce);
+}
+
 TEST_F(I2cBusTest, FramingPrimitivesChangeLinesInOrderWithOneStepEach) {
     struct Case {
         const char* name;

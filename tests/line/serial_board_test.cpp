@@ -5,6 +5,7 @@
 
 #include "app/sweep.h"
 #include "fake_uart.h"
+#include "line/adapters.h"
 #include "line/forwarding_line.h"
 #include "line/serial_line.h"
 #include "pseudo_terminal.h"
@@ -21,44 +22,96 @@ class BoardTimedLine final : public line::ForwardingLine {
     BoardTimedLine(line::LineInterface& inner, sim::SimBoard& board)
         : ForwardingLine(inner), board_(board) {}
     void DELAY(double ms) override { board_.DELAY(ms); }
+    std::int64_t nowNs() const override { return board_.clock().nowNs(); }
 
   private:
     sim::SimBoard& board_;
 };
 
-// A chip left powered up by an earlier run, on a port that opens with DTR and RTS on (SDA and SCL
-// pulled low): every channel of an AM sweep is measured, in the one band and then the other.
-TEST(SerialBoard, ARealPortSweepMeasuresEveryChannelOfAChipLeftPoweredUp) {
+struct RealPortSweep {
+    app::SweepResult result;
+    std::vector<std::string> notices;
+    std::vector<std::string> faults;
+    bool breakLeftOn = true;
+};
+
+// A sweep through the real serial backend: ioctl to the fake UART, which plays `adapter` on the
+// board's clock and wires the board to its lines. The chip was left powered up by an earlier run;
+// the port opens with DTR and RTS on (SDA and SCL pulled low).
+RealPortSweep sweepThroughTheUart(const line::AdapterProfile& adapter, sim::ChipModel::Mode left,
+                                  const char* plan) {
+    PseudoTerminal pty;
+    FakeUart uart(pty.slavePath.toStdString());
+    sim::BoardConfig config;
+    config.chipLeftIn = left;
+    sim::SimBoard board(config);
+    board.OPENCOM("COM2:9600,N,8,1");  // wired to the UART from the start
+    uart.setAdapter(adapter);
+    uart.attach({[&board](bool dtr, bool rts, bool breakOn) {
+                     board.DTR(dtr);
+                     board.RTS(rts);
+                     board.TXD(breakOn);
+                 },
+                 [&board] { return board.CTS() != 0; }, [&board] { return board.clock().nowNs(); },
+                 [&board](std::int64_t ns) { board.clock().spend(ns); }});
+    const QString missing = testing_support::missingDevicePath();
+    line::SerialLine serial({missing, pty.slavePath, missing, missing});
+    BoardTimedLine line(serial, board);
+    RealPortSweep r;
+    app::SweepSetup setup;
+    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    setup.notice = [&r](const std::string& text) { r.notices.push_back(text); };
+    r.result = app::runSweep(line, *app::parseSweepPlan(plan).plan, setup);
+    EXPECT_FALSE(serial.isOpen()) << adapter.name;
+    r.faults = board.slave().faults();
+    r.breakLeftOn = uart.breakOn();
+    return r;
+}
+
+// Behind a built-in UART, a CH340 (late CTS, a faked break) and a PL2303 clone (late CTS, no
+// break): every channel is measured and reads what the same board answers on a built-in port;
+// where the break is refused, the FM start on a chip left in FM says so and still starts.
+TEST(SerialBoard, ARealPortSweepReadsWhatTheBoardAnswersBehindEachAdapter) {
     using Mode = sim::ChipModel::Mode;
-    for (const Mode left : {Mode::Am, Mode::Fm}) {
-        PseudoTerminal pty;
-        FakeUart uart(pty.slavePath.toStdString());
-        sim::BoardConfig config;
-        config.chipLeftIn = left;
-        sim::SimBoard board(config);
-        board.OPENCOM("COM2:9600,N,8,1");  // wired to the UART from the start
-        uart.attach({[&board](bool dtr, bool rts, bool breakOn) {
-                         board.DTR(dtr);
-                         board.RTS(rts);
-                         board.TXD(breakOn);
-                     },
-                     [&board] { return board.CTS() != 0; }});
-        const QString missing = testing_support::missingDevicePath();
-        line::SerialLine serial({missing, pty.slavePath, missing, missing});
-        BoardTimedLine line(serial, board);
-        app::SweepSetup setup;
-        setup.nowNs = [&board] { return board.clock().nowNs(); };
-        const app::SweepResult r =
-            app::runSweep(line, *app::parseSweepPlan("AM:531-603:9").plan, setup);
-        EXPECT_EQ(r.status, 0) << r.message;
-        ASSERT_EQ(r.rows.size(), 9u);
-        for (const app::SweepRow& row : r.rows) {
-            EXPECT_EQ(row.result, app::SweepRow::Result::Ok) << row.channel;
-            EXPECT_EQ(row.readings.Freq, row.channel);
+    struct Case {
+        const char* adapter;
+        Mode left;
+        const char* plan;
+    };
+    const std::vector<Case> cases{
+        {"16550", Mode::Am, "AM:531-603:9"},        {"16550", Mode::Fm, "AM:531-603:9"},
+        {"ch340", Mode::Am, "AM:531-567:9"},        {"pl2303-clone", Mode::Fm, "FM:9130-9150:10"},
+        {"pl2303-clone", Mode::Am, "AM:540-558:9"},
+    };
+    for (const Case& c : cases) {
+        const line::AdapterProfile& adapter = *line::adapterNamed(c.adapter);
+        // What the board answers, read on it directly behind a built-in UART.
+        sim::BoardConfig reference;
+        reference.chipLeftIn = c.left;
+        sim::SimBoard direct(reference);
+        app::SweepSetup plain;
+        plain.nowNs = [&direct] { return direct.clock().nowNs(); };
+        const app::SweepResult want =
+            app::runSweep(direct, *app::parseSweepPlan(c.plan).plan, plain);
+        ASSERT_EQ(want.status, 0) << c.adapter;
+
+        const RealPortSweep got = sweepThroughTheUart(adapter, c.left, c.plan);
+        const std::string what = std::string(c.adapter) + " " + c.plan;
+        EXPECT_EQ(got.result.status, 0) << what << ": " << got.result.message;
+        ASSERT_EQ(got.result.rows.size(), want.rows.size()) << what;
+        for (std::size_t i = 0; i < want.rows.size(); ++i) {
+            const app::SweepRow& row = got.result.rows[i];
+            EXPECT_EQ(row.result, app::SweepRow::Result::Ok) << what << " " << row.channel;
+            EXPECT_EQ(row.readings.Freq, want.rows[i].readings.Freq) << what;
+            EXPECT_EQ(row.readings.RSSI, want.rows[i].readings.RSSI) << what;
+            EXPECT_EQ(row.readings.SNR, want.rows[i].readings.SNR) << what;
+            EXPECT_EQ(row.readings.AntCap, want.rows[i].readings.AntCap) << what;
         }
-        EXPECT_TRUE(board.slave().faults().empty());
-        EXPECT_FALSE(serial.isOpen());
-        EXPECT_FALSE(uart.breakOn());  // let go as a window close does: TXD off
+        EXPECT_TRUE(got.faults.empty()) << what << ": " << got.faults.front();
+        const bool fmWithoutReset = adapter.breakKind == line::BreakKind::Refused &&
+                                    std::string(c.plan).rfind("FM", 0) == 0;
+        EXPECT_EQ(got.notices.size(), fmWithoutReset ? 1u : 0u) << what;
+        EXPECT_FALSE(got.breakLeftOn) << what << ": let go as a window close does, TXD off";
     }
 }
 

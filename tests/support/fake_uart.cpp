@@ -10,11 +10,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "bus_decoder.h"
+#include "sim/adapter_model.h"
 
 namespace testing_support {
 namespace {
@@ -41,11 +44,51 @@ struct State {
     int framesFd = -1;           // preloaded: each I2C transaction the lines made, as a line
     BusDecoder frames;
     FakeUart::Board board{};
+    line::AdapterProfile profile = line::kBuiltInUart;
+    std::optional<sim::AdapterModel> adapter;  // plays `profile`; set by useAdapter
 };
 
 State& state() {
     static State s;
     return s;
+}
+
+// The attached board's clock, else the real one.
+std::int64_t now() {
+    const State& s = state();
+    if (s.board.nowNs) return s.board.nowNs();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The adapter's time for a request: on the board's clock, or really spent.
+void spend(std::int64_t ns) {
+    if (ns <= 0) return;
+    const State& s = state();
+    if (s.board.spend) {
+        s.board.spend(ns);
+        return;
+    }
+    const std::int64_t until = now() + ns;
+    while (now() < until) {
+    }
+}
+
+// The CTS input as the wire has it: the board's, a chipless board's (SDA follows DTR), or what
+// the test set.
+bool ctsPin() {
+    const State& s = state();
+    if (s.board.cts) return s.board.cts();
+    if (s.ctsFollowsDtr) return (s.modem & TIOCM_DTR) != 0;
+    return (s.modem & TIOCM_CTS) != 0;
+}
+
+void useAdapter(const line::AdapterProfile& profile) {
+    State& s = state();
+    s.profile = profile;
+    s.adapter.emplace(s.profile);
+    s.adapter->ctsPin(ctsPin(), now());
 }
 
 // The attached board hears of the lines as they stand now, and the frame log gets each
@@ -63,6 +106,17 @@ void tellBoard() {
     if (s.board.lines) {
         s.board.lines((s.modem & TIOCM_DTR) != 0, (s.modem & TIOCM_RTS) != 0, s.breakOn);
     }
+    if (s.adapter) s.adapter->ctsPin(ctsPin(), now());
+}
+
+// A simulated break ends by itself: the board hears of it at the next request.
+void followBreak() {
+    State& s = state();
+    if (!s.adapter) return;
+    const bool low = s.adapter->txdLow(now());
+    if (low == s.breakOn) return;
+    s.breakOn = low;
+    tellBoard();
 }
 
 bool isArmedDevice(int fd) {
@@ -88,38 +142,49 @@ IoctlFn realIoctl() {
 }
 
 // The UART's answer to a request on the armed device; false for requests it leaves to the OS.
+// A refused request sets errno and `result` -1.
 bool answer(unsigned long request, void* argument, int& result) {
     State& s = state();
     int* bits = static_cast<int*>(argument);
+    followBreak();
+    result = 0;
     switch (request) {
         case TIOCMBIS:
-            s.modem |= *bits & (TIOCM_DTR | TIOCM_RTS);
-            break;
         case TIOCMBIC:
-            s.modem &= ~(*bits & (TIOCM_DTR | TIOCM_RTS));
-            break;
-        case TIOCMSET:
-            s.modem = (s.modem & ~(TIOCM_DTR | TIOCM_RTS)) | (*bits & (TIOCM_DTR | TIOCM_RTS));
-            break;
-        case TIOCMGET:
-            *bits = s.modem;
-            if (s.ctsFollowsDtr)
-                *bits = (s.modem & ~TIOCM_CTS) | ((s.modem & TIOCM_DTR) ? TIOCM_CTS : 0);
-            if (s.board.cts) *bits = (s.modem & ~TIOCM_CTS) | (s.board.cts() ? TIOCM_CTS : 0);
-            result = 0;
+        case TIOCMSET: {
+            spend(s.adapter->lineCallNs());
+            const int lines = *bits & (TIOCM_DTR | TIOCM_RTS);
+            if (request == TIOCMBIS) s.modem |= lines;
+            if (request == TIOCMBIC) s.modem &= ~lines;
+            if (request == TIOCMSET) s.modem = (s.modem & ~(TIOCM_DTR | TIOCM_RTS)) | lines;
+            tellBoard();
             return true;
+        }
+        case TIOCMGET: {
+            // What the driver knows when the request reaches it.
+            const bool cts = s.adapter->ctsReported(now());
+            spend(s.adapter->ctsReadNs());
+            *bits = (s.modem & ~TIOCM_CTS) | (cts ? TIOCM_CTS : 0);
+            return true;
+        }
         case TIOCSBRK:
-            s.breakOn = true;
-            break;
-        case TIOCCBRK:
-            s.breakOn = false;
-            break;
+        case TIOCCBRK: {
+            spend(s.adapter->lineCallNs());
+            const sim::AdapterModel::BreakAnswer a =
+                s.adapter->setBreak(request == TIOCSBRK, now());
+            if (a.refused) {
+                errno = ENOTTY;  // a driver without a break
+                result = -1;
+                return true;
+            }
+            spend(a.blockNs);
+            s.breakOn = s.adapter->txdLow(now());
+            tellBoard();
+            return true;
+        }
         default:
             return false;
     }
-    tellBoard();
-    result = 0;
-    return true;
 }
 
 #if defined(FAKE_UART_PRELOAD)
@@ -138,6 +203,9 @@ __attribute__((constructor)) void armFromEnvironment() {
         s.framesFd = ::open(frames, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     }
     s.ctsFollowsDtr = std::getenv("FAKE_UART_CTS_FOLLOWS_DTR") != nullptr;
+    const char* adapter = std::getenv("FAKE_UART_ADAPTER");
+    const line::AdapterProfile* profile = line::adapterNamed(adapter ? adapter : "");
+    useAdapter(profile ? *profile : line::kBuiltInUart);
 }
 #endif
 
@@ -175,6 +243,7 @@ std::string describeRequest(unsigned long request, int bits) {
 FakeUart::FakeUart(const std::string& devicePath) {
     State& s = state();
     s = State{};
+    useAdapter(line::kBuiltInUart);
     s.requests.reserve(1 << 16);
     struct stat st {};
     if (::stat(devicePath.c_str(), &st) != 0) return;
@@ -199,6 +268,7 @@ void FakeUart::clear() {
 void FakeUart::setCts(bool on) {
     State& s = state();
     s.modem = on ? (s.modem | TIOCM_CTS) : (s.modem & ~TIOCM_CTS);
+    s.adapter->ctsPin(ctsPin(), now());
 }
 
 bool FakeUart::dtr() const {
@@ -222,6 +292,11 @@ void FakeUart::failAfter(std::size_t count, int error) {
 
 void FakeUart::attach(Board board) {
     state().board = std::move(board);
+    useAdapter(state().profile);  // on the board's clock from here on
+}
+
+void FakeUart::setAdapter(const line::AdapterProfile& adapter) {
+    useAdapter(adapter);
 }
 
 void FakeUart::failOnce(std::size_t count, int error) {
@@ -256,7 +331,7 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
             return -1;
         }
         int result = 0;
-        if (answer(request, argument, result)) return result;
+        if (state().adapter && answer(request, argument, result)) return result;
     }
     return realIoctl()(fd, request, argument);
 }
@@ -267,8 +342,10 @@ namespace {
 using OpenFn = int (*)(const char*, int, ...);
 int openedAsAUart(int fd) {
     if (fd >= 0 && isArmedDevice(fd)) {
-        state().modem |= TIOCM_DTR | TIOCM_RTS;
-        state().breakOn = false;
+        auto& s = state();
+        s.modem |= TIOCM_DTR | TIOCM_RTS;
+        s.breakOn = false;
+        if (s.adapter) s.adapter->opened();
         tellBoard();
     }
     return fd;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "line/adapters.h"
 
 namespace testing_support {
 
@@ -16,8 +19,11 @@ namespace testing_support {
 // real ioctl. Preloaded into another program (LD_PRELOAD), it is armed by the environment:
 // FAKE_UART_DEVICE names the device, FAKE_UART_LOG a file that gets each request as a line (and
 // "close" when the device is closed), FAKE_UART_FRAMES a file that gets each I2C transaction the
-// lines make ("W 22 40 00 03 E8 00"), and FAKE_UART_CTS_FOLLOWS_DTR makes it a board with no chip
-// on it.
+// lines make ("W 22 40 00 03 E8 00"), FAKE_UART_CTS_FOLLOWS_DTR makes it a board with no chip
+// on it, and FAKE_UART_ADAPTER names the adapter it plays.
+// It plays an adapter (line::AdapterProfile, a built-in UART unless told): each request takes the
+// adapter's time, TIOCMGET reports CTS as its driver does (fresh, from a cached status, or on
+// always), and a break is real, refused with ENOTTY, or a fixed pulse whose release blocks.
 class FakeUart {
   public:
     // Arms the fake for the character device at `devicePath` (a pseudo-terminal's slave side).
@@ -42,12 +48,17 @@ class FakeUart {
     void failOnce(std::size_t count, int error);
 
     // A board behind the UART: told of every change of DTR, RTS and the break as it happens
-    // (the open's raise of DTR and RTS included), and asked for CTS at every TIOCMGET.
+    // (the open's raise of DTR and RTS included), and asked for its CTS pin after each. Where it
+    // has a clock, the adapter's time passes on it (`spend`) instead of in real time.
     struct Board {
         std::function<void(bool dtr, bool rts, bool breakOn)> lines;
         std::function<bool()> cts;
+        std::function<std::int64_t()> nowNs{};
+        std::function<void(std::int64_t ns)> spend{};
     };
     void attach(Board board);
+    // The adapter the UART plays from now on.
+    void setAdapter(const line::AdapterProfile& adapter);
 };
 
 // "TIOCMBIS DTR" and the like for one request.

@@ -2,6 +2,7 @@
 // chip, on a virtual clock.
 #include <QLineEdit>
 
+#include "line/adapters.h"
 #include "sim/sim_board.h"
 #include "window/number_text.h"
 #include "window_fixture.h"
@@ -112,6 +113,37 @@ TEST_F(BenchOnBoard, SlidersReachTheChipsProperties) {
     click("Command16");
     EXPECT_EQ(board.chip().mode(), sim::ChipModel::Mode::PoweredDown);
     EXPECT_TRUE(board.slave().faults().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Behind a PL2303 clone (a late CTS, no break) with the chip left powered up in FM by an earlier
+// session: "FM" says once, in a box, that it cannot reset the chip, and starts it all the same.
+TEST(BenchBehindAnAdapter, FmStartWithoutABreakSaysSoOnceAndStarts) {
+    QStringList messages;
+    window::setMessageHandler([&messages](QWidget*, const QString& t) { messages.append(t); });
+    sim::BoardConfig config;
+    config.adapter = *line::adapterNamed("pl2303-clone");
+    config.chipLeftIn = sim::ChipModel::Mode::Fm;
+    sim::SimBoard board(config);
+    {
+        window::MainWindow w(board);
+        w.load();
+        const auto click = [&w](const char* name) {
+            QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+        };
+        click("Command1");
+        click("Command1");
+        EXPECT_EQ(messages, QStringList{"This adapter refuses a break, so TXD cannot reset the "
+                                        "chip: the FM start powers it down over the bus instead."});
+        EXPECT_EQ(board.chip().mode(), sim::ChipModel::Mode::Fm);
+        click("Command4");
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("Text3"))->text(), "8850");
+    }
+    EXPECT_TRUE(board.slave().faults().empty());
+    window::setMessageHandler({});
 }
 
 }  // namespace
