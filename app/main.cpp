@@ -3,11 +3,11 @@
 // remembered for later starts.
 #include <cstdio>
 
-#include "app/list_ports.h"
-#include "app/options.h"
+#include "app/command_line.h"
 #include "app/port_settings.h"
 #include "app/program.h"
 #include "line/serial_line.h"
+#include "modes/list_ports/list_ports.h"
 
 namespace {
 const QString kByIdDir = QStringLiteral("/dev/serial/by-id");
@@ -32,9 +32,9 @@ int main(int argc, char* argv[]) {
         [&serial] { return serial.nowNs(); },
         [&ports](int port) { return ports.map[static_cast<std::size_t>(port - 1)].toStdString(); },
         [&ports](int port) {
-            return app::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)], kByIdDir);
+            return line::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)], kByIdDir);
         },
-        [&ports] { return app::portListing(app::systemSerialPorts(kByIdDir), ports.map); },
+        [&ports] { return app::portListing(line::systemSerialPorts(kByIdDir), ports.map); },
         "net.si4735bench.I2cBench",
         notes};
     return app::runProgram(argc, argv, "i2c-bench", commandLine.options, backend);

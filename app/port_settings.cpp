@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "line/port_list.h"
 #include "line/port_text.h"
 
 namespace app {
@@ -44,16 +45,6 @@ bool PortSettings::sync(QString& error) {
     return false;
 }
 
-QString stableDeviceName(const QString& device, const QString& byIdDir) {
-    const QString real = QFileInfo(device).canonicalFilePath();
-    if (real.isEmpty() || device.startsWith(byIdDir + u'/')) return device;
-    const QDir dir(byIdDir);
-    for (const QFileInfo& link : dir.entryInfoList(QDir::System | QDir::Files, QDir::Name)) {
-        if (link.isSymLink() && link.canonicalFilePath() == real) return link.absoluteFilePath();
-    }
-    return device;
-}
-
 PortMapping resolvePorts(const QStringList& assignments, PortSettings& settings,
                          const QString& byIdDir) {
     PortMapping m;
@@ -78,7 +69,7 @@ PortMapping resolvePorts(const QStringList& assignments, PortSettings& settings,
             m.notes.push_back("forgot " + com + "'s mapping: back to " + defaults[i].toStdString());
             continue;
         }
-        const QString stable = stableDeviceName(given, byIdDir);
+        const QString stable = line::stableDeviceName(given, byIdDir);
         settings.remember(port, stable);
         m.map[i] = stable;
         m.origin[i] = QStringLiteral("given");

@@ -32,11 +32,6 @@ class PortSettings {
     std::unique_ptr<QSettings> settings_;
 };
 
-// The stable name of a serial device: the link in `byIdDir` (/dev/serial/by-id on Linux, named
-// after the adapter's maker, model and serial number) that leads to it, where there is one; it
-// survives re-plugging, which may hand the adapter another ttyUSBn. Otherwise `device` itself.
-QString stableDeviceName(const QString& device, const QString& byIdDir);
-
 // The ports the real-port program uses and where each mapping comes from.
 struct PortMapping {
     line::SerialLine::PortMap map = line::SerialLine::defaultPortMap();

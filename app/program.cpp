@@ -7,12 +7,12 @@
 #include <iostream>
 #include <memory>
 
-#include "app/run_window.h"
-#include "app/termination.h"
 #include "line/forwarding_line.h"
 #include "line/frame_log.h"
 #include "line/port_text.h"
 #include "line/trace_line.h"
+#include "modes/common/termination.h"
+#include "modes/window/window_mode.h"
 
 namespace app {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/modes.h"
-#include "app/options.h"
+#include "app/command_line.h"
+#include "modes/common/mode.h"
 
 namespace app {
 

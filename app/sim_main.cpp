@@ -1,5 +1,5 @@
 // The bench on the simulated receiver board, in real time: no serial port, no hardware.
-#include "app/options.h"
+#include "app/command_line.h"
 #include "app/program.h"
 #include "line/adapters.h"
 #include "sim/board_faults.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/sweep.h"
+#include "modes/sweep/sweep.h"
 #include "line/adapters.h"
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/list_ports.h"
+#include "modes/list_ports/list_ports.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST(PortSettings, AGivenDeviceIsRememberedByItsStableNameUntilForgotten) {
     app::PortSettings after(file);
     EXPECT_TRUE(after.remembered(2).isEmpty());
     // A device without a by-id link, or one that is not there, is kept as given.
-    EXPECT_EQ(app::stableDeviceName(f.device("ttyACM0"), f.byId.path()), f.dev.filePath("ttyACM0"));
-    EXPECT_EQ(app::stableDeviceName(QStringLiteral("/nonexistent/ttyUSB9"), f.byId.path()),
+    EXPECT_EQ(line::stableDeviceName(f.device("ttyACM0"), f.byId.path()), f.dev.filePath("ttyACM0"));
+    EXPECT_EQ(line::stableDeviceName(QStringLiteral("/nonexistent/ttyUSB9"), f.byId.path()),
               QStringLiteral("/nonexistent/ttyUSB9"));
 }
 
@@ -73,7 +73,7 @@ TEST(PortListing, EachPortWithWhatIsKnownAndTheComItIsMappedTo) {
     const QString byId = f.link(usb, "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
     const QString onboard = f.device("ttyS0");
     const QString windowsStyle = f.device("ttyUSB1");
-    std::vector<app::SerialPortRecord> ports(3);
+    std::vector<line::SerialPortRecord> ports(3);
     ports[0].device = onboard;
     ports[1] = {usb,
                 byId,

@@ -3,7 +3,7 @@
 // run on the board's virtual clock.
 #include <gtest/gtest.h>
 
-#include "app/sweep.h"
+#include "modes/sweep/sweep.h"
 #include "fake_uart.h"
 #include "line/adapters.h"
 #include "line/forwarding_line.h"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "line/adapters.h"
+#include "line/line_interface.h"
+
+namespace app {
+
+// What the two programs differ in: the line they run on, its clock, and what a port is.
+struct Backend {
+    line::LineInterface& line;
+    std::function<std::int64_t()> nowNs;            // monotonic, ns: traces, logs and timings
+    std::function<std::string(int port)> deviceOf;  // "/dev/ttyUSB0" for COM2, say
+    // The kind of adapter COMn is on, where its driver tells (nullptr: not known).
+    std::function<const line::AdapterProfile*(int port)> adapterOf;
+    // The serial ports there are, one line each, with the COMn each is mapped to (--list-ports).
+    std::function<std::vector<std::string>()> listPorts;
+    std::string desktopId;  // the menu entry of the program's window
+    // Said on standard error once the program is sure to run: the port mapping in use.
+    std::vector<std::string> startNotes;
+};
+
+// Everything a mode runs with: the line (with the trace recorder and the frame log in between
+// where asked for), its clock, a stop flag fed by Ctrl+C, SIGTERM and SIGHUP, and the streams.
+struct ModeContext {
+    int& argc;
+    char** argv;
+    std::string program;  // "i2c-bench", for messages
+    const Options& options;
+    line::LineInterface& line;
+    const Backend& backend;
+    std::function<bool()> stopRequested;
+    std::ostream& out;  // results: standard output
+    std::ostream& err;  // diagnostics: standard error
+};
+
+// One row a mode: how it is asked for, what it needs, and what runs it. Mutual exclusion, the
+// options that belong to one mode, the help text and the display rule all follow from the table.
+struct ModeRow {
+    Mode mode;
+    const char* option;     // the option that asks for it; nullptr for the window
+    const char* valueName;  // nullptr for a flag
+    const char* help;
+    bool (*needsDisplay)(const Options& options);
+    bool saysOpenFailures;  // its own output tells why a port did not open
+    enum class Positional { None, Port, Files } positional;  // [COMn], or FILE...
+    std::vector<const char*> companions;                     // options that only this mode takes
+    // Reads the option's value into `options`: empty, or one line saying what is wrong.
+    std::string (*parse)(const QString& value, Options& options);
+    int (*run)(ModeContext& context);
+};
+
+const std::vector<ModeRow>& modeTable();
+const ModeRow& modeRow(Mode mode);
+
+}  // namespace app

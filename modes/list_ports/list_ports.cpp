@@ -1,0 +1,65 @@
+#include "modes/list_ports/list_ports.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "line/port_list.h"
+
+namespace app {
+
+std::vector<std::string> portListing(const std::vector<line::SerialPortRecord>& ports,
+                                     const line::SerialLine::PortMap& map) {
+    std::vector<std::string> lines;
+    std::vector<bool> mappedFound(map.size(), false);
+    const auto comOf = [&](const line::SerialPortRecord& r) {
+        std::string com;
+        for (std::size_t i = 0; i < map.size(); ++i) {
+            if (line::realDevicePath(map[i]) != line::realDevicePath(r.device)) continue;
+            mappedFound[i] = true;
+            com += (com.empty() ? "COM" : ",COM") + std::to_string(i + 1);
+        }
+        return com.empty() ? std::string("-") : com;
+    };
+    for (const line::SerialPortRecord& r : ports) {
+        std::string known;
+        const auto add = [&known](const std::string& part) {
+            if (!part.empty()) known += (known.empty() ? "" : "; ") + part;
+        };
+        if (!r.byId.isEmpty()) add("by-id " + r.byId.toStdString());
+        add(r.description.toStdString());
+        if (!r.manufacturer.isEmpty()) add("made by " + r.manufacturer.toStdString());
+        if (!r.serialNumber.isEmpty()) add("serial " + r.serialNumber.toStdString());
+        if (r.vendorId && r.productId) {
+            char usb[24];
+            std::snprintf(usb, sizeof usb, "USB %04x:%04x", *r.vendorId & 0xFFFF,
+                          *r.productId & 0xFFFF);
+            add(usb);
+        }
+        if (!r.driver.isEmpty()) add("driver " + r.driver.toStdString());
+        char head[160];
+        std::snprintf(head, sizeof head, "%-16s %-5s ", r.device.toLocal8Bit().constData(),
+                      comOf(r).c_str());
+        lines.push_back(head + (known.empty() ? std::string("(nothing more known)") : known));
+        if (const line::AdapterProfile* adapter = line::adapterOf(r)) {
+            lines.push_back(std::string(23, ' ') + adapter->chip + ": " + adapter->meaning);
+        }
+    }
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        if (mappedFound[i]) continue;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%-16s COM%zu  not there (mapped, but the system has no "
+                      "such serial port now)",
+                      map[i].toLocal8Bit().constData(), i + 1);
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+
+int runListPortsMode(ModeContext& c) {
+    for (const std::string& line : c.backend.listPorts()) c.out << line << '\n';
+    c.out << std::flush;
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "line/port_list.h"
+#include "line/serial_line.h"
+#include "modes/common/mode.h"
+
+namespace app {
+
+// One line per port: the device, the COMn mapped to it ("-" for none) and what is known of it,
+// and below it what its adapter means for the bench where that is known; then a line for each
+// COMn mapped to a device that is not there.
+std::vector<std::string> portListing(const std::vector<line::SerialPortRecord>& ports,
+                                     const line::SerialLine::PortMap& map);
+
+// --list-ports: the backend's listing on standard output. Status 0.
+int runListPortsMode(ModeContext& context);
+
+}  // namespace app

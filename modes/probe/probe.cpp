@@ -1,0 +1,354 @@
+#include "modes/probe/probe.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "line/bus_cost.h"
+#include "line/i2c_bus.h"
+#include "line/port_text.h"
+#include "line/read_back.h"
+#include "receiver/band_startup.h"
+#include "receiver/commands.h"
+
+namespace app {
+namespace {
+
+namespace si = receiver::si4735;
+
+constexpr double kStepMs = line::I2cBus::kStepMs;  // settle time after a line change, ms
+constexpr double kInResetMs = 10;                  // TXD on before the address is tried
+constexpr double kPowerDownMs = 200;               // after POWER_DOWN, as the AM start waits
+constexpr int kTimedCalls = 100;
+// A bus this much slower than its waits alone is worth saying so, with by how much.
+constexpr double kSlowFactor = 1.2;
+// A read-back this late is more than a USB adapter's status poll: an FTDI driver's latency timer.
+constexpr std::int64_t kLatencyTimerNs = 4'000'000;
+// A break released this much later than asked: a simulated one, whose NUL byte must go out first.
+constexpr double kSlowReleaseMs = 20;
+
+class Report {
+  public:
+    explicit Report(std::ostream& out) : out_(out) {}
+    // From here on a check that ran while the port's device went away says nothing: what it saw
+    // was no board at all. The port line that follows says what happened.
+    void watch(const line::LineInterface& port) { port_ = &port; }
+    void ok(const char* check, const std::string& text) { line("ok", check, text); }
+    void fail(const char* check, const std::string& text) {
+        if (!line("FAIL", check, text)) return;
+        ++failed_;
+    }
+    void skip(const char* check, const std::string& text) { line("skip", check, text); }
+    void portGone(const std::string& text) {
+        port_ = nullptr;
+        fail("port", text);
+    }
+    int failed() const { return failed_; }
+
+  private:
+    bool line(const char* verdict, const char* check, const std::string& text) {
+        if (port_ && !port_->isOpen()) return false;
+        char head[32];
+        std::snprintf(head, sizeof head, "%-5s %-9s ", verdict, check);
+        out_ << head << text << '\n' << std::flush;
+        return true;
+    }
+    std::ostream& out_;
+    const line::LineInterface* port_ = nullptr;
+    int failed_ = 0;
+};
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+// An address-only write: does anything acknowledge this write address (the receiver's own unless
+// another is named)?
+bool acknowledges(line::I2cBus& bus, int writeAddress = si::kWriteAddress) {
+    bus.i2cStart();
+    const bool acked = bus.i2cOut(writeAddress) != 0;
+    bus.i2cStop();
+    return acked;
+}
+
+// The address check: 0x22, and where that gets no answer, the chip's other address (SEN high).
+bool checkAddress(receiver::Receiver& rx, Report& report) {
+    if (acknowledges(rx.bus())) {
+        report.ok("address", "the receiver acknowledges its address 0x22");
+        return true;
+    }
+    if (acknowledges(rx.bus(), si::kSenHighWriteAddress)) {
+        report.fail("address",
+                    "no acknowledge for 0x22, but a chip answers at 0xC6 (7-bit 0x63): it is "
+                    "strapped at its other address by SEN high; tie SEN to ground for 0x22");
+    } else {
+        report.fail("address",
+                    "no acknowledge for 0x22 (nor at 0xC6, SEN high): supply, SCL wire, reset "
+                    "line, SEN pin / address");
+    }
+    return false;
+}
+
+std::string adapterName(const line::AdapterProfile* adapter) {
+    return adapter ? std::string(adapter->chip) : std::string();
+}
+
+// CTS with the bus released, with SDA pulled low by DTR, and released again, each read no sooner
+// than the port's read-back delay after SDA moved. SCL is held low meanwhile, so the SDA changes
+// make no START or STOP on the bus.
+bool checkSda(line::LineInterface& line, const line::AdapterProfile* adapter, Report& report) {
+    const auto sda = [&line](int pull) {
+        line.DTR(pull);
+        const std::int64_t movedNs = line.nowNs();
+        line.DELAY(kStepMs);
+        return movedNs;
+    };
+    // Both lines released, SCL first: from the idle bus that changes nothing.
+    line.RTS(0);
+    line.DELAY(kStepMs);
+    const bool released = line::ctsAfter(line, sda(0)) != 0;
+    line.RTS(1);
+    line.DELAY(kStepMs);
+    const bool pulled = line::ctsAfter(line, sda(1)) != 0;
+    const bool releasedAgain = line::ctsAfter(line, sda(0)) != 0;
+    line.RTS(0);
+    line.DELAY(kStepMs);
+    const auto onOff = [](bool on) { return on ? "on" : "off"; };
+    const std::string seen = std::string("CTS read ") + onOff(released) + ", " + onOff(pulled) +
+                             ", " + onOff(releasedAgain);
+    const line::ReadBack readBack = line.readBack();
+    if (!released && pulled && !releasedAgain) {
+        std::string freed;
+        if (readBack.clearingClocks > 0) {
+            freed = "; a chip held SDA low from a transfer cut short: " +
+                    std::to_string(readBack.clearingClocks) + " clocks freed it";
+        }
+        report.ok("SDA", seen + " with SDA released, pulled low by DTR, released" + freed);
+        return true;
+    }
+    const bool alwaysOn = released && pulled && releasedAgain;
+    if (alwaysOn && adapter && adapter->cts == line::CtsReport::AlwaysOn) {
+        report.fail("SDA", seen + ": this adapter (" + adapterName(adapter) +
+                               ") reports CTS on always, so it cannot read the bus: use a USB "
+                               "serial adapter with modem lines (FTDI, CP210x, CH340, PL2303)");
+        return false;
+    }
+    std::string hint =
+        " (expected off, on, off): CTS does not follow SDA: board power, CTS wire, "
+        "SDA pull-up";
+    if (alwaysOn) {
+        hint +=
+            "; on always: a short on SDA, or an adapter that never reports CTS (USB CDC "
+            "ACM)";
+    }
+    report.fail("SDA", seen + hint);
+    return false;
+}
+
+// How late CTS shows SDA on this port, as measured when it opened.
+void checkReadBack(const line::LineInterface& line, Report& report) {
+    const line::ReadBack r = line.readBack();
+    if (r.delayNs == 0) {
+        report.ok("read-back", "CTS follows SDA at once (" + std::to_string(r.edges) + " edges)");
+        return;
+    }
+    std::string text =
+        format("CTS shows SDA %.1f to %.1f ms late", static_cast<double>(r.fastestNs) / 1e6,
+               static_cast<double>(r.slowestNs) / 1e6);
+    text += " (" + std::to_string(r.edges) +
+            " edges): the adapter answers from a modem status it "
+            "caches; each read of the bus waits " +
+            format("%.1f ms after SDA moves", static_cast<double>(r.delayNs) / 1e6);
+    if (r.slowestNs >= kLatencyTimerNs) {
+        text +=
+            "; this late is an FTDI adapter's latency timer (16 ms by default on Windows): set "
+            "it to 1 ms (Device Manager, the port's Properties, Port Settings, Advanced)";
+    }
+    report.ok("read-back", text);
+}
+
+void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& report) {
+    line.TXD(1);
+    if (line.breakRefused()) {
+        // The chip may still be powered up from an earlier session; powered down it takes the
+        // identity check's POWER_UP, as it takes the FM start's.
+        rx.PowerDown();
+        rx.wait(kPowerDownMs);
+        report.skip("reset",
+                    "this adapter refuses a break, so TXD cannot hold the chip in reset: nothing "
+                    "to check; the FM start powers the chip down over the bus instead");
+        return;
+    }
+    line.DELAY(kInResetMs);
+    const bool answersInReset = acknowledges(rx.bus());
+    const line::ReadBack port = line.readBack();
+    const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs};
+    const double expectedMs = line::busCostOf(
+                                  [](line::LineInterface& l) {
+                                      receiver::Receiver r(l);
+                                      receiver::BandStartup(r, [](int) {}).resetChip();
+                                  },
+                                  pace)
+                                  .timeMs;
+    const std::int64_t startNs = line.nowNs();
+    receiver::BandStartup(rx, [](int) {}).resetChip();
+    const double lateMs = static_cast<double>(line.nowNs() - startNs) / 1e6 - expectedMs;
+    if (answersInReset) {
+        report.fail("reset",
+                    "the chip answers while TXD holds it in reset: TXD wire, the reset "
+                    "input (RST pin) and its level shifter");
+    } else if (lateMs > kSlowReleaseMs) {
+        report.ok("reset",
+                  format("no answer while TXD is on; TXD off came %.0f ms late: this adapter "
+                         "fakes its break with a slow NUL byte (some CH340), which still resets "
+                         "the chip",
+                         lateMs));
+    } else {
+        report.ok("reset", "no answer while TXD is on; TXD off, then 200 ms for the chip");
+    }
+}
+
+void checkIdentity(receiver::Receiver& rx, Report& report) {
+    rx.PowerUp(si::kPowerUpFm);
+    rx.wait(receiver::kPowerUpMs);
+    const receiver::ChipRevision rev = rx.Get_Rev();
+    rx.PowerDown();
+    char status[8];
+    std::snprintf(status, sizeof status, "0x%02X", rev.status & 0xFF);
+    if ((rev.status & si::kStatusErr) != 0) {
+        report.fail("identity", std::string("the chip refused POWER_UP or GET_REV (status ") +
+                                    status + "): crystal (32.768 kHz), supply, reset timing");
+    } else if ((rev.status & si::kStatusCts) == 0) {
+        report.fail("identity", std::string("the chip is still busy after POWER_UP (status ") +
+                                    status + "): crystal (32.768 kHz), supply");
+    } else if (rev.partNumber != 35) {
+        report.fail("identity", describeChip(rev) + ": not an Si4735");
+    } else {
+        report.ok("identity", describeChip(rev));
+    }
+}
+
+void checkTiming(line::LineInterface& line, Report& report) {
+    // DTR off keeps SDA released: the bus does not notice, the port does the work of a change.
+    std::int64_t start = line.nowNs();
+    for (int i = 0; i < kTimedCalls; ++i) line.DTR(0);
+    const std::int64_t callNs = (line.nowNs() - start) / kTimedCalls;
+    start = line.nowNs();
+    for (int i = 0; i < kTimedCalls; ++i) line.CTS();
+    const std::int64_t readNs = (line.nowNs() - start) / kTimedCalls;
+    const line::PortPace pace{callNs, line.readBack().delayNs, readNs};
+    const auto at = [](line::PortPace p, auto sequence) {
+        return line::busCostOf(sequence, p).timeMs;
+    };
+    const auto byte = [](line::LineInterface& l) { line::I2cBus(l).i2cOut(0); };
+    const auto tune = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Freq(1000); };
+    const auto status = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Status(); };
+    std::string text = format("one line call %.4f ms, one CTS read %.4f ms",
+                              static_cast<double>(callNs) / 1e6, static_cast<double>(readNs) / 1e6);
+    if (pace.readBackNs > 0) {
+        text += format(", CTS %.1f ms late", static_cast<double>(pace.readBackNs) / 1e6);
+    }
+    text += format(": one byte %.2f ms, one tune frame %.1f ms, one tune status %.1f ms",
+                   at(pace, byte), at(pace, tune), at(pace, status));
+    const double factor = at(pace, status) / at({}, status);
+    if (factor > kSlowFactor && line.readBack().follows) {
+        text += format(" (%.1f times a built-in port's %.1f ms: the bench works, only slower)",
+                       factor, at({}, status));
+    }
+    report.ok("timing", text);
+}
+
+}  // namespace
+
+std::string describeChip(const receiver::ChipRevision& r) {
+    const auto shown = [](char c) { return c >= 0x20 && c < 0x7F ? c : '?'; };
+    char text[96];
+    std::snprintf(text, sizeof text, "Si47%02d-%c%c%c, firmware %c.%c, component %c.%c",
+                  r.partNumber % 100, shown(r.chipRevision), shown(r.firmwareMajor),
+                  shown(r.firmwareMinor), shown(r.firmwareMajor), shown(r.firmwareMinor),
+                  shown(r.componentMajor), shown(r.componentMinor));
+    return text;
+}
+
+int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& out) {
+    Report report(out);
+    const std::vector<int> tries = setup.port ? std::vector<int>{*setup.port} : std::vector{2, 1};
+    int port = 0;
+    std::string failures;  // what each port that did not open said
+    for (int p : tries) {
+        if ((port = line::openFirstPort(line, {p})) != 0) break;
+        const std::string why = line.openFailure();
+        failures += std::string(failures.empty() ? "" : "; ") + "COM" + std::to_string(p) + " (" +
+                    setup.deviceOf(p) + ") did not open" +
+                    (why.empty() ? std::string() : ": " + why);
+    }
+    if (port == 0) {
+        report.fail("port", failures);
+        return 2;
+    }
+    const line::AdapterProfile* adapter = setup.adapterOf(port);
+    report.ok("port", "COM" + std::to_string(port) + " opened (" + setup.deviceOf(port) +
+                          (adapter ? ", " + adapterName(adapter) : std::string()) + ")");
+    report.watch(line);
+    line.TIMEINIT();
+
+    receiver::Receiver rx(line);
+    // Each check runs where what it needs has passed, or says why not. A signal ends the probe
+    // between two checks.
+    // A device that goes away (a USB adapter pulled) ends it too: what follows would time calls
+    // that do nothing and blame the board for the silence.
+    bool interrupted = false;
+    const auto proceed = [&] {
+        if (!interrupted && !line.isOpen()) {
+            interrupted = true;
+            report.portGone("COM" + std::to_string(port) + " (" + setup.deviceOf(port) +
+                            ") went away during the checks: adapter unplugged or the device hung "
+                            "up; the checks from there on did not run");
+        }
+        if (!interrupted && setup.stopRequested()) {
+            interrupted = true;
+            report.fail("stopped", "interrupted; the port is let go");
+        }
+        return !interrupted;
+    };
+    const char* needsCts = "needs CTS to read the bus back (see SDA)";
+    const bool sdaOk = checkSda(line, adapter, report);
+    if (proceed()) {
+        if (sdaOk) {
+            checkReadBack(line, report);
+        } else {
+            report.skip("read-back", "needs CTS to follow SDA (see SDA)");
+        }
+    }
+    if (proceed()) {
+        if (sdaOk) {
+            checkReset(line, rx, report);
+        } else {
+            report.skip("reset", needsCts);
+        }
+    }
+    bool answers = false;
+    if (proceed()) {
+        if (!sdaOk) {
+            report.skip("address", needsCts);
+        } else {
+            answers = checkAddress(rx, report);
+        }
+    }
+    if (proceed()) {
+        if (answers) {
+            checkIdentity(rx, report);
+        } else {
+            report.skip("identity", "needs a chip that acknowledges its address");
+        }
+    }
+    if (proceed()) checkTiming(line, report);
+    proceed();  // a device gone during the timing says so too
+
+    line.TXD(0);
+    line.CLOSECOM();
+    return report.failed() == 0 ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "modes/sweep/sweep.h"
+#include "line/line_interface.h"
+#include "receiver/coil_formulas.h"
+#include "receiver/receiver.h"
+
+namespace app {
+
+// One channel to watch: FM in 10 kHz units, AM in kHz.
+struct WatchPlan {
+    SweepBand band = SweepBand::Am;
+    int channel = 0;
+};
+
+// "AM:1100" or "FM:9140": the plan, or one line saying what is wrong with it.
+struct ParsedWatch {
+    std::optional<WatchPlan> plan;
+    std::string error;
+};
+ParsedWatch parseWatchPlan(std::string_view text);
+
+// One reading of the tune status, with what follows from it.
+struct WatchReading {
+    std::int64_t sinceStartNs = 0;  // from the first reading's start
+    bool answered = true;           // false: nothing acknowledged, the readings mean nothing
+    receiver::ReceiverReadings readings;
+    double capacitancePf = 0;  // AM
+    double inductanceUh = 0;   // AM; a bound only where `stop` is not None
+    receiver::CapacitorStop stop = receiver::CapacitorStop::None;
+    int peakRssi = 0;  // the best signal seen so far, dBuV
+};
+
+// Reads one channel again and again as fast as the bus allows: the band's start-up, one tune
+// (waited for as the sweep does), then per reading the status byte until the chip is ready for a
+// command (CTS), and the tune status. No fixed waits.
+class Watch {
+  public:
+    Watch(
+        line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs,
+        receiver::Notice notice = [](const std::string&) {});
+
+    // Opens COM2, else COM1, starts the band and tunes the channel. Gives 0, or 2 with
+    // message() when no port opened, or 1 when the port's CTS does not follow SDA or the tune
+    // did not complete.
+    int start();
+    // The next reading; false when the port's device went away (message() says so).
+    bool next(WatchReading& reading);
+    // Lets the port go as a window close does: TXD off, then closed.
+    void finish();
+
+    const std::string& message() const { return message_; }
+    const WatchPlan& plan() const { return plan_; }
+
+  private:
+    line::LineInterface& line_;
+    WatchPlan plan_;
+    std::function<std::int64_t()> nowNs_;
+    receiver::Receiver rx_;
+    receiver::Notice notice_;
+    std::int64_t startNs_ = 0;
+    int peak_ = 0;
+    bool started_ = false;
+    std::string message_;
+};
+
+// The live line: channel, signal as a bar and in dBuV, SNR, capacitor value, capacitance,
+// inductance (or the bound it is at an end stop), and the peak; at most `columns` - 1 wide.
+std::string watchLine(const WatchPlan& plan, const WatchReading& r, int columns);
+
+// The log of a watch: a header and one line per reading, with its time.
+std::string watchCsvHeader(SweepBand band);
+std::string watchCsvLine(SweepBand band, const WatchReading& r);
+
+}  // namespace app

@@ -1,0 +1,105 @@
+// Watching one channel on the simulated board, virtual clock.
+#include "modes/watch/watch.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/sim_board.h"
+
+namespace {
+
+struct Watched {
+    int status = 0;
+    std::vector<app::WatchReading> readings;
+    std::string csv;
+};
+
+// Reads for `seconds` of the board's clock.
+Watched watch(sim::BoardConfig config, const char* text, double seconds) {
+    sim::SimBoard board(std::move(config));
+    const app::ParsedWatch parsed = app::parseWatchPlan(text);
+    EXPECT_TRUE(parsed.plan) << parsed.error;
+    app::Watch w(board, *parsed.plan, [&board] { return board.clock().nowNs(); });
+    Watched out;
+    out.status = w.start();
+    out.csv = app::watchCsvHeader(parsed.plan->band) + "\n";
+    const auto endNs = board.clock().nowNs() + static_cast<std::int64_t>(seconds * 1e9);
+    app::WatchReading r;
+    while (out.status == 0 && board.clock().nowNs() < endNs && w.next(r)) {
+        out.readings.push_back(r);
+        out.csv += app::watchCsvLine(parsed.plan->band, r) + "\n";
+    }
+    w.finish();
+    EXPECT_FALSE(board.isOpen());
+    EXPECT_TRUE(board.slave().faults().empty());
+    return out;
+}
+
+// The board's station at 1100 kHz fades from 50 dBuV by 30 dB over 20 s: the readings follow it
+// at the bus's pace, the peak holds the best, and the coil reads 620 uH all along.
+TEST(Watch, ReadsAsFastAsTheBusAllowsAndHoldsThePeak) {
+    const Watched w = watch({}, "AM:1100", 10);
+    ASSERT_EQ(w.status, 0);
+    EXPECT_GE(w.readings.size(), 40u) << "at least four readings a second";
+    int lowest = 100;
+    for (std::size_t i = 0; i < w.readings.size(); ++i) {
+        const app::WatchReading& r = w.readings[i];
+        ASSERT_TRUE(r.answered);
+        EXPECT_EQ(r.readings.Freq, 1100);
+        EXPECT_NEAR(r.inductanceUh, 620, 6.2);
+        EXPECT_EQ(r.stop, receiver::CapacitorStop::None);
+        EXPECT_GE(r.peakRssi, r.readings.RSSI);
+        if (i > 0) {
+            EXPECT_GT(r.sinceStartNs, w.readings[i - 1].sinceStartNs);
+            EXPECT_GE(r.peakRssi, w.readings[i - 1].peakRssi);
+        }
+        lowest = std::min(lowest, r.readings.RSSI);
+    }
+    // The fade began with the board's clock: the first reading, about a second in, is the best.
+    EXPECT_GE(w.readings.front().readings.RSSI, 45);
+    EXPECT_EQ(w.readings.back().peakRssi, w.readings.front().readings.RSSI);
+    EXPECT_LE(lowest, 25) << "ten seconds into the fade";
+    // One line a reading with its time, the header first.
+    EXPECT_EQ(w.csv.substr(0, w.csv.find('\n')),
+              "time_s,frequency_kHz,rssi_dBuV,snr_dB,antcap,capacitance_pF,inductance_uH,result");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(w.csv.begin(), w.csv.end(), '\n')),
+              w.readings.size() + 1);
+    const std::string first = w.csv.substr(
+        w.csv.find('\n') + 1, w.csv.find('\n', w.csv.find('\n') + 1) - w.csv.find('\n') - 1);
+    EXPECT_NE(first.find(",1100," + std::to_string(w.readings.front().readings.RSSI) + ","),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(first.substr(first.size() - 3), ",ok");
+}
+
+// Below the MW coil's range the capacitor sits at its top: the line and the log say the
+// inductance is only a bound.
+TEST(Watch, AnEndStopIsSaidOnTheLineAndInTheLog) {
+    const Watched w = watch({}, "AM:200", 1);
+    ASSERT_EQ(w.status, 0);
+    ASSERT_FALSE(w.readings.empty());
+    const app::WatchReading& r = w.readings.back();
+    EXPECT_EQ(r.stop, receiver::CapacitorStop::High);
+    EXPECT_EQ(r.readings.AntCap, 6143);
+    const std::string line = app::watchLine({app::SweepBand::Am, 200}, r, 200);
+    EXPECT_NE(line.find("cap 6143  590.59 pF  <"), std::string::npos) << line;
+    EXPECT_NE(line.find(" uH END STOP"), std::string::npos) << line;
+    EXPECT_NE(w.csv.find(",6143,590.585,,end stop\n"), std::string::npos);
+    for (int columns : {100, 60, 30}) {
+        EXPECT_LT(static_cast<int>(app::watchLine({app::SweepBand::Am, 200}, r, columns).size()),
+                  columns);
+    }
+}
+
+TEST(Watch, WithoutAPortOrAChipItSaysSo) {
+    sim::BoardConfig elsewhere;
+    elsewhere.ports = {3};
+    EXPECT_EQ(watch(elsewhere, "AM:1100", 1).status, 2);
+    sim::BoardConfig empty;
+    empty.chipFitted = false;
+    EXPECT_EQ(watch(empty, "FM:9140", 1).status, 1);
+    for (const char* bad : {"AM:100", "XM:1", "AM", "AM:12x", "FM:11000"}) {
+        EXPECT_FALSE(app::parseWatchPlan(bad).plan) << bad;
+    }
+}
+
+}  // namespace
