@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/port_settings.h"
 #include "app/program.h"
+#include "line/port_list.h"
 #include "line/serial_line.h"
 #include "modes/list_ports/list_ports.h"
 
@@ -15,7 +16,7 @@ const QString kByIdDir = QStringLiteral("/dev/serial/by-id");
 
 int main(int argc, char* argv[]) {
     const app::CommandLine commandLine =
-        app::parseCommandLine({app::Program::RealPort, {}, {}}, app::argumentsOf(argc, argv));
+        app::parseCommandLine({app::Program::RealPort, {}}, app::argumentsOf(argc, argv));
     if (commandLine.exitStatus) return app::stopWith(commandLine);
 
     app::PortSettings settings;
@@ -27,15 +28,15 @@ int main(int argc, char* argv[]) {
     notes.push_back(app::describePorts(ports));
 
     line::SerialLine serial(ports.map);
-    const app::Backend backend{
+    const modes::Backend backend{
         serial,
         [&serial] { return serial.nowNs(); },
         [&ports](int port) { return ports.map[static_cast<std::size_t>(port - 1)].toStdString(); },
         [&ports](int port) {
             return line::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)], kByIdDir);
         },
-        [&ports] { return app::portListing(line::systemSerialPorts(kByIdDir), ports.map); },
+        [&ports] { return modes::portListing(line::systemSerialPorts(kByIdDir), ports.map); },
         "net.si4735bench.I2cBench",
         notes};
-    return app::runProgram(argc, argv, "i2c-bench", commandLine.options, backend);
+    return app::runProgram(argc, argv, "i2c-bench", commandLine, backend);
 }

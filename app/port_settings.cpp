@@ -45,8 +45,8 @@ bool PortSettings::sync(QString& error) {
     return false;
 }
 
-PortMapping resolvePorts(const QStringList& assignments, PortSettings& settings,
-                         const QString& byIdDir) {
+PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
+                         PortSettings& settings, const QString& byIdDir) {
     PortMapping m;
     for (int port = 1; port <= 4; ++port) {
         const QString device = settings.remembered(port);
@@ -55,12 +55,10 @@ PortMapping resolvePorts(const QStringList& assignments, PortSettings& settings,
         m.origin[static_cast<std::size_t>(port - 1)] = QStringLiteral("remembered");
     }
     const auto defaults = line::SerialLine::defaultPortMap();
-    for (const QString& a : assignments) {
-        const qsizetype eq = a.indexOf(u'=');
-        const int port = line::portNumber(a.left(eq).toStdString()).value_or(0);
-        if (port == 0) continue;
+    for (const modes::PortAssignment& a : assignments) {
+        const int port = a.port;
         const auto i = static_cast<std::size_t>(port - 1);
-        const QString given = a.mid(eq + 1);
+        const QString& given = a.device;
         const std::string com = "COM" + std::to_string(port);
         if (given == QStringLiteral("default")) {
             settings.forget(port);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "line/serial_line.h"
+#include "modes/common/options.h"
 
 class QSettings;
 
@@ -40,10 +41,10 @@ struct PortMapping {
 };
 
 // The default devices, over them the remembered mappings, over those the --port assignments
-// ("COM2=/dev/ttyUSB0", or "COM2=default"), which are remembered (by their stable name) or
-// forgotten for later starts. The assignments must be well formed (the command line checks).
-PortMapping resolvePorts(const QStringList& assignments, PortSettings& settings,
-                         const QString& byIdDir);
+// (COM2 = /dev/ttyUSB0, or COM2 = default), which are remembered (by their stable name) or
+// forgotten for later starts.
+PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
+                         PortSettings& settings, const QString& byIdDir);
 
 // One line naming the mapping in use: "ports: COM1 /dev/ttyS0, COM2 /dev/serial/by-id/usb-...
 // (remembered), COM3 /dev/ttyS2, COM4 /dev/ttyS3".

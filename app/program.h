@@ -7,10 +7,10 @@
 
 namespace app {
 
-// Runs what the command line asks for on `backend`: the mode's row of the mode table, with the
-// trace recorder (--vcd) and the frame log (--log) in between where asked for, and each port that
+// Runs the mode the command line asks for on `backend`: the toolkit its row asks for, the trace
+// recorder (--vcd) and the frame log (--log) in between where asked for, and each port that
 // fails to open said on standard error with its reason. Gives the exit status.
-int runProgram(int& argc, char** argv, const std::string& program, const Options& options,
-               const Backend& backend);
+int runProgram(int& argc, char** argv, const std::string& program, const CommandLine& commandLine,
+               const modes::Backend& backend);
 
 }  // namespace app

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "modes/sweep/sweep.h"
 #include "line/adapters.h"
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
+#include "modes/sweep/sweep.h"
 #include "receiver/receiver.h"
 #include "sim/sim_board.h"
 
@@ -27,10 +27,10 @@ Measured sweep(const line::AdapterProfile& adapter, const char* plan) {
     config.adapter = adapter;
     sim::SimBoard board(config);
     std::int64_t startNs = 0;
-    app::SweepSetup setup;
-    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    modes::SweepSetup setup;
     setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
-    const app::SweepResult result = app::runSweep(board, *app::parseSweepPlan(plan).plan, setup);
+    const modes::SweepResult result =
+        modes::runSweep(board, *modes::parseSweepPlan(plan).plan, setup);
     return {result.rows.size(), static_cast<double>(board.clock().nowNs() - startNs) / 1e9,
             result.status};
 }

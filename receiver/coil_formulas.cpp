@@ -29,6 +29,16 @@ double coilInductanceUh(int freqKhz, double capPf) {
     return std::floor(l * 100) / 100;
 }
 
+AntennaReading antennaReading(int freqKhz, int antCap) {
+    AntennaReading r;
+    r.capacitancePf = antennaCapacitancePf(antCap);
+    r.inductanceUh = coilInductanceUh(freqKhz, r.capacitancePf);
+    r.stop = capacitorStop(antCap);
+    if (freqKhz > 0 && r.stop == CapacitorStop::High) r.bound = "<";
+    if (freqKhz > 0 && r.stop == CapacitorStop::Low) r.bound = ">";
+    return r;
+}
+
 double resonanceKhz(double inductanceUh, double capPf) {
     if (inductanceUh <= 0 || capPf <= 0) return 0;
     return std::sqrt(kUhScale / ((kResonance * capPf) * inductanceUh));

@@ -28,4 +28,16 @@ double coilInductanceUh(int freqKhz, double capPf);
 // The same relation for the frequency: where `inductanceUh` resonates with `capPf`, kHz.
 double resonanceKhz(double inductanceUh, double capPf);
 
+// What an AM tune status tells of the antenna: the capacitance, the inductance that resonates
+// with it at the frequency, and where the capacitor sits at an end of its range the bound that
+// inductance is: "<" at the top (the coil is smaller), ">" at the bottom (larger); no bound
+// where no inductance follows (a frequency of 0).
+struct AntennaReading {
+    double capacitancePf = 0;
+    double inductanceUh = 0;
+    CapacitorStop stop = CapacitorStop::None;
+    const char* bound = "";
+};
+AntennaReading antennaReading(int freqKhz, int antCap);
+
 }  // namespace receiver

@@ -96,24 +96,11 @@ void AmPanel::showReadout() {
     const receiver::ReceiverReadings& r = rx_.readings();
     c_.text[4]->setText(Show_Plain(r.Freq));
     showSignal();
-    const double capPf = receiver::antennaCapacitancePf(r.AntCap);
-    c_.text[5]->setText(Show_Number(capPf) + QStringLiteral(" pF"));
     // With the capacitor at an end of its range the inductance is no measurement, only a bound:
     // "<" at the top (the coil is smaller), ">" at the bottom (the coil is larger).
-    QString bound;
-    if (r.Freq > 0) {
-        switch (receiver::capacitorStop(r.AntCap)) {
-            case receiver::CapacitorStop::High:
-                bound = QStringLiteral("<");
-                break;
-            case receiver::CapacitorStop::Low:
-                bound = QStringLiteral(">");
-                break;
-            case receiver::CapacitorStop::None:
-                break;
-        }
-    }
-    c_.text[6]->setText(bound + Show_Number(receiver::coilInductanceUh(r.Freq, capPf)) +
+    const receiver::AntennaReading antenna = receiver::antennaReading(r.Freq, r.AntCap);
+    c_.text[5]->setText(Show_Number(antenna.capacitancePf) + QStringLiteral(" pF"));
+    c_.text[6]->setText(QString::fromLatin1(antenna.bound) + Show_Number(antenna.inductanceUh) +
                         QStringLiteral(" µH"));
 }
 

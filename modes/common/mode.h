@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "line/adapters.h"
 #include "line/line_interface.h"
+#include "modes/common/options.h"
 
-namespace app {
+namespace modes {
 
 // What the two programs differ in: the line they run on, its clock, and what a port is.
 struct Backend {
@@ -29,10 +27,9 @@ struct Backend {
 };
 
 // Everything a mode runs with: the line (with the trace recorder and the frame log in between
-// where asked for), its clock, a stop flag fed by Ctrl+C, SIGTERM and SIGHUP, and the streams.
+// where asked for), a stop flag fed by Ctrl+C, SIGTERM and SIGHUP, and the streams. The toolkit
+// its row asks for is running.
 struct ModeContext {
-    int& argc;
-    char** argv;
     std::string program;  // "i2c-bench", for messages
     const Options& options;
     line::LineInterface& line;
@@ -42,23 +39,32 @@ struct ModeContext {
     std::ostream& err;  // diagnostics: standard error
 };
 
+// What of the widget toolkit a mode needs, started for it before it runs.
+enum class Toolkit {
+    None,
+    Core,       // an event loop (the serial port's hang-up watch)
+    Offscreen,  // widgets drawn into pictures: no display needed
+    Window,     // a window on the display (a display is needed)
+};
+
 // One row a mode: how it is asked for, what it needs, and what runs it. Mutual exclusion, the
-// options that belong to one mode, the help text and the display rule all follow from the table.
+// options that belong to one mode, the help text and the toolkit all follow from the table.
 struct ModeRow {
-    Mode mode;
     const char* option;     // the option that asks for it; nullptr for the window
     const char* valueName;  // nullptr for a flag
     const char* help;
-    bool (*needsDisplay)(const Options& options);
+    Toolkit (*toolkit)(const Options& options);
     bool saysOpenFailures;  // its own output tells why a port did not open
     enum class Positional { None, Port, Files } positional;  // [COMn], or FILE...
     std::vector<const char*> companions;                     // options that only this mode takes
-    // Reads the option's value into `options`: empty, or one line saying what is wrong.
-    std::string (*parse)(const QString& value, Options& options);
+    // Checks the option's value: empty, or one line saying what is wrong.
+    std::string (*check)(const QString& value);
     int (*run)(ModeContext& context);
 };
 
-const std::vector<ModeRow>& modeTable();
-const ModeRow& modeRow(Mode mode);
+// Row parts several modes share.
+inline std::string noValue(const QString&) {
+    return {};
+}
 
-}  // namespace app
+}  // namespace modes

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace app {
+namespace modes {
 namespace {
 
 // Read and write for all, less what the umask takes away.
@@ -121,4 +121,15 @@ bool ResultFile::close() {
     return error_.isEmpty();
 }
 
-}  // namespace app
+int cannotWrite(const std::string& program, const char* what, const QString& name,
+                const QString& why) {
+    std::fprintf(stderr, "%s: cannot write the %s to %s: %s\n", program.c_str(), what,
+                 qPrintable(name), qPrintable(why));
+    return 1;
+}
+
+int cannotWrite(const std::string& program, const char* what, const ResultFile& file) {
+    return cannotWrite(program, what, file.name(), file.error());
+}
+
+}  // namespace modes

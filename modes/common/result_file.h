@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-namespace app {
+namespace modes {
 
 // Where a mode's results go: a file that replaces an earlier one only once there is something to
 // keep, or standard output. A file is written beside its target under a temporary name and
@@ -45,4 +45,10 @@ class ResultFile {
     QString error_;
 };
 
-}  // namespace app
+// Says on standard error that a result cannot be written: "PROGRAM: cannot write the WHAT to
+// NAME: WHY". Gives 1, the status of a run whose results are lost.
+int cannotWrite(const std::string& program, const char* what, const QString& name,
+                const QString& why);
+int cannotWrite(const std::string& program, const char* what, const ResultFile& file);
+
+}  // namespace modes

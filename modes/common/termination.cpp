@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace app {
+namespace modes {
 namespace {
 
 volatile std::sig_atomic_t arrived = 0;
@@ -90,4 +90,4 @@ void Termination::closeWindowOnSignal(QWidget& window) {
 #endif
 }
 
-}  // namespace app
+}  // namespace modes

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace app {
+namespace modes {
 
 // SIGINT, SIGTERM and SIGHUP (Ctrl+C, a kill, a closed terminal) turned into something the
 // program can act on at a safe moment: a flag for loops that stop at a boundary of their own,
@@ -19,4 +19,4 @@ class Termination {
     static void closeWindowOnSignal(QWidget& window);
 };
 
-}  // namespace app
+}  // namespace modes

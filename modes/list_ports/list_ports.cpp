@@ -5,7 +5,7 @@
 
 #include "line/port_list.h"
 
-namespace app {
+namespace modes {
 
 std::vector<std::string> portListing(const std::vector<line::SerialPortRecord>& ports,
                                      const line::SerialLine::PortMap& map) {
@@ -56,10 +56,4 @@ std::vector<std::string> portListing(const std::vector<line::SerialPortRecord>& 
     return lines;
 }
 
-int runListPortsMode(ModeContext& c) {
-    for (const std::string& line : c.backend.listPorts()) c.out << line << '\n';
-    c.out << std::flush;
-    return 0;
-}
-
-}  // namespace app
+}  // namespace modes

@@ -5,9 +5,8 @@
 
 #include "line/port_list.h"
 #include "line/serial_line.h"
-#include "modes/common/mode.h"
 
-namespace app {
+namespace modes {
 
 // One line per port: the device, the COMn mapped to it ("-" for none) and what is known of it,
 // and below it what its adapter means for the bench where that is known; then a line for each
@@ -15,7 +14,4 @@ namespace app {
 std::vector<std::string> portListing(const std::vector<line::SerialPortRecord>& ports,
                                      const line::SerialLine::PortMap& map);
 
-// --list-ports: the backend's listing on standard output. Status 0.
-int runListPortsMode(ModeContext& context);
-
-}  // namespace app
+}  // namespace modes

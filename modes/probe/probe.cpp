@@ -9,8 +9,9 @@
 #include "line/read_back.h"
 #include "receiver/band_startup.h"
 #include "receiver/commands.h"
+#include "receiver/port_session.h"
 
-namespace app {
+namespace modes {
 namespace {
 
 namespace si = receiver::si4735;
@@ -271,47 +272,31 @@ std::string describeChip(const receiver::ChipRevision& r) {
     return text;
 }
 
-int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& out) {
-    Report report(out);
+namespace {
+
+// The port to probe, tried as asked; where none opens, the port line says what each one said.
+std::optional<receiver::PortSession> openProbedPort(line::LineInterface& line,
+                                                    const ProbeSetup& setup, Report& report) {
     const std::vector<int> tries = setup.port ? std::vector<int>{*setup.port} : std::vector{2, 1};
-    int port = 0;
     std::string failures;  // what each port that did not open said
     for (int p : tries) {
-        if ((port = line::openFirstPort(line, {p})) != 0) break;
+        receiver::PortSession session(line, {p});
+        if (session.opened()) return session;
         const std::string why = line.openFailure();
         failures += std::string(failures.empty() ? "" : "; ") + "COM" + std::to_string(p) + " (" +
                     setup.deviceOf(p) + ") did not open" +
                     (why.empty() ? std::string() : ": " + why);
     }
-    if (port == 0) {
-        report.fail("port", failures);
-        return 2;
-    }
-    const line::AdapterProfile* adapter = setup.adapterOf(port);
-    report.ok("port", "COM" + std::to_string(port) + " opened (" + setup.deviceOf(port) +
-                          (adapter ? ", " + adapterName(adapter) : std::string()) + ")");
-    report.watch(line);
-    line.TIMEINIT();
+    report.fail("port", failures);
+    return std::nullopt;
+}
 
-    receiver::Receiver rx(line);
-    // Each check runs where what it needs has passed, or says why not. A signal ends the probe
-    // between two checks.
-    // A device that goes away (a USB adapter pulled) ends it too: what follows would time calls
-    // that do nothing and blame the board for the silence.
-    bool interrupted = false;
-    const auto proceed = [&] {
-        if (!interrupted && !line.isOpen()) {
-            interrupted = true;
-            report.portGone("COM" + std::to_string(port) + " (" + setup.deviceOf(port) +
-                            ") went away during the checks: adapter unplugged or the device hung "
-                            "up; the checks from there on did not run");
-        }
-        if (!interrupted && setup.stopRequested()) {
-            interrupted = true;
-            report.fail("stopped", "interrupted; the port is let go");
-        }
-        return !interrupted;
-    };
+// Each check where what it needs has passed, or a line that says why not. `proceed` is asked
+// before each: a stop request or a port gone ends the checks there.
+void runChecks(receiver::PortSession& session, const line::AdapterProfile* adapter, Report& report,
+               const std::function<bool()>& proceed) {
+    line::LineInterface& line = session.line();
+    receiver::Receiver& rx = session.receiver();
     const char* needsCts = "needs CTS to read the bus back (see SDA)";
     const bool sdaOk = checkSda(line, adapter, report);
     if (proceed()) {
@@ -345,10 +330,39 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
     }
     if (proceed()) checkTiming(line, report);
     proceed();  // a device gone during the timing says so too
+}
 
-    line.TXD(0);
-    line.CLOSECOM();
+}  // namespace
+
+int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& out) {
+    Report report(out);
+    std::optional<receiver::PortSession> session = openProbedPort(line, setup, report);
+    if (!session) return 2;
+    const int port = session->port();
+    const line::AdapterProfile* adapter = setup.adapterOf(port);
+    report.ok("port", "COM" + std::to_string(port) + " opened (" + setup.deviceOf(port) +
+                          (adapter ? ", " + adapterName(adapter) : std::string()) + ")");
+    report.watch(line);
+    line.TIMEINIT();
+    // A signal ends the probe between two checks. A device that goes away (a USB adapter pulled)
+    // ends it too: what follows would time calls that do nothing and blame the board for the
+    // silence.
+    bool interrupted = false;
+    const auto proceed = [&] {
+        if (!interrupted && !line.isOpen()) {
+            interrupted = true;
+            report.portGone("COM" + std::to_string(port) + " (" + setup.deviceOf(port) +
+                            ") went away during the checks: adapter unplugged or the device hung "
+                            "up; the checks from there on did not run");
+        }
+        if (!interrupted && setup.stopRequested()) {
+            interrupted = true;
+            report.fail("stopped", "interrupted; the port is let go");
+        }
+        return !interrupted;
+    };
+    runChecks(*session, adapter, report, proceed);
     return report.failed() == 0 ? 0 : 1;
 }
 
-}  // namespace app
+}  // namespace modes

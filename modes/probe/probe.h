@@ -10,7 +10,7 @@
 #include "line/line_interface.h"
 #include "receiver/receiver.h"
 
-namespace app {
+namespace modes {
 
 struct ProbeSetup {
     std::optional<int> port;                        // COMn to probe; none: COM2, else COM1
@@ -35,4 +35,4 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
 // "Si4735-D60, firmware 6.0, component 2.0" for what GET_REV tells.
 std::string describeChip(const receiver::ChipRevision& revision);
 
-}  // namespace app
+}  // namespace modes

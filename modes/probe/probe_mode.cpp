@@ -1,16 +1,38 @@
 #include "modes/probe/probe_mode.h"
 
-#include <QCoreApplication>
-
 #include "modes/probe/probe.h"
 
-namespace app {
+namespace modes {
+namespace {
 
 int runProbeMode(ModeContext& c) {
-    QCoreApplication app(c.argc, c.argv);  // the serial port's event handling needs one
-    const ProbeSetup setup{c.options.probePort, c.backend.deviceOf, c.stopRequested,
+    const ProbeSetup setup{c.options.port, c.backend.deviceOf, c.stopRequested,
                            c.backend.adapterOf};
     return runProbe(c.line, setup, c.out);
 }
 
-}  // namespace app
+// The serial port's hang-up watch needs an event loop.
+Toolkit core(const Options&) {
+    return Toolkit::Core;
+}
+
+}  // namespace
+
+const ModeRow& probeMode() {
+    static const ModeRow row{
+        .option = "probe",
+        .valueName = nullptr,
+        .help =
+            "No window: check the board step by step (port, CTS read-back, reset, address, "
+            "chip identity, line timing) and say what is wrong. Probes COM2, else COM1, or "
+            "the port named after it. Exit status 0 all passed, 1 a check failed, 2 no port.",
+        .toolkit = core,
+        .saysOpenFailures = true,
+        .positional = ModeRow::Positional::Port,
+        .companions = {},
+        .check = noValue,
+        .run = runProbeMode};
+    return row;
+}
+
+}  // namespace modes

@@ -2,9 +2,9 @@
 
 #include "modes/common/mode.h"
 
-namespace app {
+namespace modes {
 
-// The probe as the programs run it: its lines on standard output. Gives the exit status.
-int runProbeMode(ModeContext& context);
+// --probe [COMn]: the probe's lines on standard output.
+const ModeRow& probeMode();
 
-}  // namespace app
+}  // namespace modes

@@ -1,60 +1,25 @@
 #include "modes/sweep/sweep_chart.h"
 
-#include <QBuffer>
 #include <QChart>
-#include <QChartView>
 #include <QLineSeries>
-#include <QPixmap>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
-namespace app {
-namespace {
+#include "modes/common/chart_png.h"
 
-constexpr int kWidthPx = 1200;
-constexpr int kHeightPx = 700;
+namespace modes {
 
-}  // namespace
-
-QValueAxis* axis(const QString& title, double min, double max) {
-    auto* a = new QValueAxis;
-    a->setTitleText(title);
-    a->setRange(min, max);
-    a->applyNiceNumbers();
-    return a;
-}
-
-// The frequency axis spans exactly the sweep, with ticks at round numbers: 1, 2 or 5 times a
-// power of ten, some eight of them.
-QValueAxis* frequencyAxis(const QString& title, double from, double to) {
-    auto* a = new QValueAxis;
-    a->setTitleText(title);
-    a->setRange(from, std::max(to, from + 1e-9));
-    const double rough = std::max((to - from) / 8, 1e-9);
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    double interval = 10 * power;
-    for (double m : {1.0, 2.0, 5.0}) {
-        if (m * power >= rough) {
-            interval = m * power;
-            break;
-        }
-    }
-    a->setTickType(QValueAxis::TicksDynamic);
-    a->setTickInterval(interval);
-    a->setTickAnchor(std::ceil(from / interval) * interval);
-    return a;
-}
-
-QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows,
-                         const QString& note) {
-    const bool fm = plan.band == SweepBand::Fm;
+std::unique_ptr<QChart> sweepChart(const SweepPlan& plan, const std::vector<SweepRow>& rows,
+                                   const QString& note) {
+    const bool fm = plan.band == Band::Fm;
     // FM channels are 10 kHz units: shown in MHz.
     const auto x = [fm](int channel) {
         return fm ? channel / 100.0 : static_cast<double>(channel);
     };
 
-    auto* chart = new QChart;
+    auto chart = std::make_unique<QChart>();
     auto* signal = new QLineSeries;
     signal->setName(QStringLiteral("signal strength (dBµV)"));
     auto* snr = new QLineSeries;
@@ -113,24 +78,12 @@ QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& row
                         note.toHtmlEscaped().replace(QStringLiteral("; "), QStringLiteral("<br>")) +
                         QStringLiteral("</small>"));
     }
-    return chartPng(chart);
+    return chart;
 }
 
-QByteArray chartPng(QChart* chart) {
-    QFont titleFont = chart->titleFont();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setBold(true);
-    chart->setTitleFont(titleFont);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-
-    QChartView view(chart);  // takes the chart
-    view.setRenderHint(QPainter::Antialiasing);
-    view.resize(kWidthPx, kHeightPx);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!view.grab().save(&buffer, "PNG")) return {};
-    return png;
+QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows,
+                         const QString& note) {
+    return chartPng(sweepChart(plan, rows, note).release());
 }
 
-}  // namespace app
+}  // namespace modes

@@ -2,14 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <vector>
 
-#include "modes/sweep/sweep.h"
+#include "modes/sweep/sweep_plan.h"
+#include "modes/sweep/sweep_table.h"
 
 class QChart;
-class QValueAxis;
 
-namespace app {
+namespace modes {
 
 // Draws a sweep as a picture: signal strength and SNR over frequency on the left axis and, for
 // AM, the coil inductance on the right one. Needs a QApplication (any platform, offscreen too).
@@ -18,14 +19,8 @@ namespace app {
 // could not be drawn.
 QByteArray sweepChartPng(const SweepPlan& plan, const std::vector<SweepRow>& rows,
                          const QString& note = {});
+// The same picture as a chart, before it is drawn.
+std::unique_ptr<QChart> sweepChart(const SweepPlan& plan, const std::vector<SweepRow>& rows,
+                                   const QString& note = {});
 
-// A value axis with its title over min..max, ticks on round numbers.
-QValueAxis* axis(const QString& title, double min, double max);
-// The frequency axis of a sweep: exactly from..to, ticks at 1, 2 or 5 times a power of ten.
-QValueAxis* frequencyAxis(const QString& title, double from, double to);
-
-// A chart (taken) drawn as the bench's pictures are, 1200 x 700 with a bold title and the
-// legend below: the PNG file's bytes, empty when it could not be drawn.
-QByteArray chartPng(QChart* chart);
-
-}  // namespace app
+}  // namespace modes

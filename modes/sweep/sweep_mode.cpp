@@ -1,83 +1,62 @@
 #include "modes/sweep/sweep_mode.h"
 
-#include <QApplication>
+#include <QString>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "modes/common/result_file.h"
-#include "modes/sweep/sweep_chart.h"
 #include "modes/common/terminal.h"
+#include "modes/sweep/coil_advice.h"
+#include "modes/sweep/sweep.h"
+#include "modes/sweep/sweep_chart.h"
 
-namespace app {
+namespace modes {
+namespace {
 
-int runSweepMode(ModeContext& c) {
-    const Options& options = c.options;
-    const SweepBand band = options.sweep.band;
-    const std::string& program = c.program;
-    // The picture needs the widget toolkit, not a display: it is drawn off screen.
-    std::unique_ptr<QCoreApplication> app;
-    if (options.pngPath.isEmpty()) {
-        app = std::make_unique<QCoreApplication>(c.argc, c.argv);
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(c.argc, c.argv);
-    }
-
-    // Where the results go is settled before anything is sent.
-    const auto cannotWrite = [&program](const char* what, const ResultFile& file) {
-        std::fprintf(stderr, "%s: cannot write the %s to %s: %s\n", program.c_str(), what,
-                     qPrintable(file.name()), qPrintable(file.error()));
-        return 1;
-    };
+// Where a sweep's results go, settled before anything is sent: the table, and the picture
+// where one is asked for.
+struct Results {
     ResultFile table;
-    if (options.csvPath.isEmpty() ? !table.openStandardOutput() : !table.open(options.csvPath)) {
-        return cannotWrite("table", table);
-    }
     ResultFile picture;
-    if (!options.pngPath.isEmpty() && !picture.open(options.pngPath)) {
-        return cannotWrite("picture", picture);
-    }
+    bool tableFailed = false;  // a write failed or the reader went away: the sweep stops
+};
 
-    // A table that cannot be written (a full disk, a reader that went away) stops the sweep at
-    // the next channel, as Ctrl+C does.
-    bool tableFailed = !table.write(csvHeader(band) + '\n');
+// The rows as they come: each into the table at once, and the progress line on a terminal.
+SweepSetup setupFor(ModeContext& c, Band band, Results& results, std::int64_t& startNs) {
     const bool progress = isTerminal(stderr);
     // Rows and the progress line share one screen when both go to the terminal.
-    const bool sharedScreen = progress && options.csvPath.isEmpty() && isTerminal(stdout);
-    std::int64_t startNs = c.backend.nowNs();
-    const auto seconds = [&] { return static_cast<double>(c.backend.nowNs() - startNs) / 1e9; };
+    const bool sharedScreen = progress && c.options.csvPath.isEmpty() && isTerminal(stdout);
     SweepSetup setup;
-    setup.nowNs = c.backend.nowNs;
-    setup.notice = [&](const std::string& text) {
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+    setup.notice = [&c](const std::string& text) {
+        std::fprintf(stderr, "%s: %s\n", c.program.c_str(), text.c_str());
     };
     // Channels per second count from the first channel on, after the band's start-up.
-    setup.onBandStarted = [&] { startNs = c.backend.nowNs(); };
-    setup.stopRequested = [&] { return c.stopRequested() || tableFailed; };
-    setup.onRow = [&](const SweepRow& row, int done, int total) {
+    setup.onBandStarted = [&c, &startNs] { startNs = c.backend.nowNs(); };
+    // A table that cannot be written (a full disk, a reader that went away) stops the sweep at
+    // the next channel, as Ctrl+C does.
+    setup.stopRequested = [&c, &results] { return c.stopRequested() || results.tableFailed; };
+    setup.onRow = [&c, &results, &startNs, band, progress, sharedScreen](const SweepRow& row,
+                                                                         int done, int total) {
         if (sharedScreen) std::fputs("\r\033[K", stderr);
-        if (!tableFailed) {
+        if (!results.tableFailed) {
             // Complete up to here, whatever follows; from the first row on it is worth keeping.
-            tableFailed = !table.write(csvLine(band, row) + '\n') || !table.keep();
+            results.tableFailed =
+                !results.table.write(csvLine(band, row) + '\n') || !results.table.keep();
         }
         if (progress) {
+            const double seconds = static_cast<double>(c.backend.nowNs() - startNs) / 1e9;
             std::fprintf(stderr, "\r%s",
-                         progressLine(done, total, seconds(), terminalColumns()).c_str());
+                         progressLine(done, total, seconds, terminalColumns()).c_str());
             std::fflush(stderr);
         }
     };
-    const SweepResult result = runSweep(c.line, options.sweep, setup);
-    if (progress && !result.rows.empty()) std::fputc('\n', stderr);
-    if (!table.close()) tableFailed = true;
-    if (tableFailed) {
-        cannotWrite("table", table);
-    } else if (!result.message.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), result.message.c_str());
-    }
-    if (result.status == 2) return 2;
+    return setup;
+}
 
-    if (result.rows.empty()) return result.status;
+// The sweep's summary on standard error, and for AM the coil advice: gives it (for the
+// picture's title).
+QString summarize(const std::string& program, const SweepPlan& plan, const SweepResult& result,
+                  double seconds) {
     int failed = 0;
     for (const SweepRow& row : result.rows) {
         failed += row.result != SweepRow::Result::Ok && row.result != SweepRow::Result::EndStop;
@@ -85,22 +64,76 @@ int runSweepMode(ModeContext& c) {
     std::fprintf(stderr,
                  "%s: %zu channels in %.1f s after the start-up (%.2f a second), %d without a "
                  "completed tune\n",
-                 program.c_str(), result.rows.size(), seconds(),
-                 static_cast<double>(result.rows.size()) / std::max(seconds(), 1e-9), failed);
-    QString note;
-    if (band == SweepBand::Am && !result.rows.empty()) {
-        const std::string advice =
-            adviceLine(options.sweep, adviseCoil(options.sweep, result.rows));
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), advice.c_str());
-        note = QString::fromStdString(advice).replace(QStringLiteral("uH"), QStringLiteral("µH"));
-    }
-    if (picture.isOpen() && !result.rows.empty()) {
-        const QByteArray png = sweepChartPng(options.sweep, result.rows, note);
-        if (png.isEmpty() || !picture.write(png) || !picture.keep() || !picture.close()) {
-            return cannotWrite("picture", picture);
-        }
-    }
-    return tableFailed ? 1 : result.status;
+                 program.c_str(), result.rows.size(), seconds,
+                 static_cast<double>(result.rows.size()) / std::max(seconds, 1e-9), failed);
+    if (plan.band != Band::Am) return {};
+    const std::string advice = adviceLine(plan, adviseCoil(plan, result.rows));
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), advice.c_str());
+    return QString::fromStdString(advice).replace(QStringLiteral("uH"), QStringLiteral("µH"));
 }
 
-}  // namespace app
+int runSweepMode(ModeContext& c) {
+    const Options& options = c.options;
+    const SweepPlan plan = *parseSweepPlan(options.value("sweep").toStdString()).plan;
+    Results results;
+    if (options.csvPath.isEmpty() ? !results.table.openStandardOutput()
+                                  : !results.table.open(options.csvPath)) {
+        return cannotWrite(c.program, "table", results.table);
+    }
+    if (!options.pngPath.isEmpty() && !results.picture.open(options.pngPath)) {
+        return cannotWrite(c.program, "picture", results.picture);
+    }
+    results.tableFailed = !results.table.write(csvHeader(plan.band) + '\n');
+    std::int64_t startNs = c.backend.nowNs();
+    const SweepResult result = runSweep(c.line, plan, setupFor(c, plan.band, results, startNs));
+    if (isTerminal(stderr) && !result.rows.empty()) std::fputc('\n', stderr);
+    if (!results.table.close()) results.tableFailed = true;
+    if (results.tableFailed) {
+        cannotWrite(c.program, "table", results.table);
+    } else if (!result.message.empty()) {
+        std::fprintf(stderr, "%s: %s\n", c.program.c_str(), result.message.c_str());
+    }
+    if (result.rows.empty()) return result.status;
+    const double seconds = static_cast<double>(c.backend.nowNs() - startNs) / 1e9;
+    const QString note = summarize(c.program, plan, result, seconds);
+    if (results.picture.isOpen()) {
+        const QByteArray png = sweepChartPng(plan, result.rows, note);
+        if (png.isEmpty() || !results.picture.write(png) || !results.picture.keep() ||
+            !results.picture.close()) {
+            return cannotWrite(c.program, "picture", results.picture);
+        }
+    }
+    return results.tableFailed ? 1 : result.status;
+}
+
+// The picture needs the widget toolkit, not a display: it is drawn off screen.
+Toolkit toolkitFor(const Options& options) {
+    return options.pngPath.isEmpty() ? Toolkit::Core : Toolkit::Offscreen;
+}
+
+std::string checkPlan(const QString& value) {
+    return parseSweepPlan(value.toStdString()).error;
+}
+
+}  // namespace
+
+const ModeRow& sweepMode() {
+    static const ModeRow row{
+        .option = "sweep",
+        .valueName = "BAND:FROM-TO:STEP",
+        .help =
+            "No window: start the receiver in BAND (FM or AM) and measure every channel "
+            "from FROM to TO, STEP apart (FM in 10 kHz units, AM in kHz): signal, SNR, "
+            "antenna capacitor and, in AM, capacitance and coil inductance. E.g. "
+            "AM:531-1602:9 or FM:8750-10800:10. Exit status 0 all channels tuned, 1 one "
+            "did not (or Ctrl+C), 2 bad arguments or no port.",
+        .toolkit = toolkitFor,
+        .saysOpenFailures = false,
+        .positional = ModeRow::Positional::None,
+        .companions = {"csv", "png"},
+        .check = checkPlan,
+        .run = runSweepMode};
+    return row;
+}
+
+}  // namespace modes

@@ -2,12 +2,10 @@
 
 #include "modes/common/mode.h"
 
-namespace app {
+namespace modes {
 
-// The band sweep as the programs run it: the table on standard output or --csv, a progress bar
-// on standard error when that is a terminal, the picture with --png, and a summary line. Results
-// that cannot be written stop the sweep as Ctrl+C does; an earlier --csv or --png is replaced
-// only once a channel is measured. Gives the exit status.
-int runSweepMode(ModeContext& context);
+// --sweep BAND:FROM-TO:STEP [--csv FILE] [--png FILE]: the table on standard output or in the
+// file, progress on standard error, the picture where asked for.
+const ModeRow& sweepMode();
 
-}  // namespace app
+}  // namespace modes

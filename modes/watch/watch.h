@@ -6,35 +6,21 @@
 #include <string>
 #include <string_view>
 
-#include "modes/sweep/sweep.h"
 #include "line/line_interface.h"
+#include "modes/sweep/sweep_plan.h"
+#include "receiver/band_startup.h"
 #include "receiver/coil_formulas.h"
-#include "receiver/receiver.h"
+#include "receiver/port_session.h"
 
-namespace app {
-
-// One channel to watch: FM in 10 kHz units, AM in kHz.
-struct WatchPlan {
-    SweepBand band = SweepBand::Am;
-    int channel = 0;
-};
-
-// "AM:1100" or "FM:9140": the plan, or one line saying what is wrong with it.
-struct ParsedWatch {
-    std::optional<WatchPlan> plan;
-    std::string error;
-};
-ParsedWatch parseWatchPlan(std::string_view text);
+namespace modes {
 
 // One reading of the tune status, with what follows from it.
 struct WatchReading {
     std::int64_t sinceStartNs = 0;  // from the first reading's start
     bool answered = true;           // false: nothing acknowledged, the readings mean nothing
     receiver::ReceiverReadings readings;
-    double capacitancePf = 0;  // AM
-    double inductanceUh = 0;   // AM; a bound only where `stop` is not None
-    receiver::CapacitorStop stop = receiver::CapacitorStop::None;
-    int peakRssi = 0;  // the best signal seen so far, dBuV
+    receiver::AntennaReading antenna;  // AM; the inductance a bound only at an end stop
+    int peakRssi = 0;                  // the best signal seen so far, dBuV
 };
 
 // Reads one channel again and again as fast as the bus allows: the band's start-up, one tune
@@ -52,8 +38,9 @@ class Watch {
     int start();
     // The next reading; false when the port's device went away (message() says so).
     bool next(WatchReading& reading);
-    // Lets the port go as a window close does: TXD off, then closed.
-    void finish();
+    // Lets the port go as a window close does: TXD off, then closed (and so does the end of the
+    // watch, whichever way it comes).
+    void finish() { session_.reset(); }
 
     const std::string& message() const { return message_; }
     const WatchPlan& plan() const { return plan_; }
@@ -62,11 +49,10 @@ class Watch {
     line::LineInterface& line_;
     WatchPlan plan_;
     std::function<std::int64_t()> nowNs_;
-    receiver::Receiver rx_;
     receiver::Notice notice_;
+    std::optional<receiver::PortSession> session_;
     std::int64_t startNs_ = 0;
     int peak_ = 0;
-    bool started_ = false;
     std::string message_;
 };
 
@@ -75,7 +61,7 @@ class Watch {
 std::string watchLine(const WatchPlan& plan, const WatchReading& r, int columns);
 
 // The log of a watch: a header and one line per reading, with its time.
-std::string watchCsvHeader(SweepBand band);
-std::string watchCsvLine(SweepBand band, const WatchReading& r);
+std::string watchCsvHeader(Band band);
+std::string watchCsvLine(Band band, const WatchReading& r);
 
-}  // namespace app
+}  // namespace modes

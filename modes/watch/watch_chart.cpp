@@ -7,7 +7,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-namespace app {
+namespace modes {
 namespace {
 
 void dropOlderThan(QLineSeries* series, double fromS) {
@@ -25,7 +25,7 @@ double highest(const QLineSeries* series, double floor) {
 
 WatchChart::WatchChart(const WatchPlan& plan, QWidget* parent)
     : QWidget(parent),
-      am_(plan.band == SweepBand::Am),
+      am_(plan.band == Band::Am),
       chart_(new QChart),
       signal_(new QLineSeries),
       snr_(new QLineSeries),
@@ -81,7 +81,9 @@ void WatchChart::add(const WatchReading& r) {
     signal_->append(t, r.readings.RSSI);
     snr_->append(t, r.readings.SNR);
     // An inductance worked out at an end stop is only a bound: a gap, not a point.
-    if (am_ && r.stop == receiver::CapacitorStop::None) coil_->append(t, r.inductanceUh);
+    if (am_ && r.antenna.stop == receiver::CapacitorStop::None) {
+        coil_->append(t, r.antenna.inductanceUh);
+    }
     const double from = std::max(0.0, t - kSpanS);
     for (QLineSeries* s : {signal_, snr_, coil_}) dropOlderThan(s, from);
     time_->setRange(from, std::max(kSpanS, t));
@@ -94,4 +96,4 @@ void WatchChart::add(const WatchReading& r) {
     }
 }
 
-}  // namespace app
+}  // namespace modes

@@ -8,7 +8,7 @@ class QChart;
 class QLineSeries;
 class QValueAxis;
 
-namespace app {
+namespace modes {
 
 // A small live window for a watch: signal strength and SNR and, in AM, the coil inductance over
 // the last minute, for people who would rather look than read.
@@ -30,4 +30,4 @@ class WatchChart : public QWidget {
     QValueAxis* inductance_;
 };
 
-}  // namespace app
+}  // namespace modes

@@ -1,77 +1,54 @@
 #include "modes/watch/watch_mode.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
 #include <ostream>
 
 #include "modes/common/result_file.h"
-#include "modes/window/window_mode.h"
 #include "modes/common/terminal.h"
 #include "modes/common/termination.h"
 #include "modes/watch/watch.h"
 #include "modes/watch/watch_chart.h"
 
-namespace app {
+namespace modes {
+namespace {
 
-int runWatchMode(ModeContext& c) {
-    const Options& o = c.options;
-    std::unique_ptr<QCoreApplication> app;
-    if (o.chart) {
-        app = startWindowToolkit(c.argc, c.argv, c.program, c.backend.desktopId);
-    } else {
-        app = std::make_unique<QCoreApplication>(c.argc, c.argv);
-    }
+// A running watch: each reading on the live line and in the log, and what ends it.
+class Session {
+  public:
+    Session(ModeContext& c, Watch& watch, const WatchPlan& plan, ResultFile& log)
+        : c_(c), watch_(watch), plan_(plan), log_(log), terminal_(isTerminal(stdout)) {}
 
-    ResultFile log;
-    if (!o.csvPath.isEmpty() &&
-        (!log.open(o.csvPath) || !log.write(watchCsvHeader(o.watch.band) + '\n'))) {
-        std::fprintf(stderr, "%s: cannot write the readings to %s: %s\n", c.program.c_str(),
-                     qPrintable(log.name()), qPrintable(log.error()));
-        return 1;
-    }
-
-    Watch watch(c.line, o.watch, c.backend.nowNs, [&c](const std::string& text) {
-        c.err << c.program << ": " << text << '\n' << std::flush;
-    });
-    int status = watch.start();
-    if (status != 0) {
-        std::fprintf(stderr, "%s: %s\n", c.program.c_str(), watch.message().c_str());
-        watch.finish();
-        return status;
-    }
-    const bool terminal = isTerminal(stdout);
-    bool logFailed = false;
-    int readings = 0;
-    WatchReading last;
-    // One reading: the live line, the log, and what ends the watch.
-    const auto read = [&]() -> bool {
-        if (c.stopRequested() || logFailed) return false;
-        if (!watch.next(last)) {
-            status = 1;
+    // One reading; false once the watch is to end (a stop, a failed log, a device gone).
+    bool read() {
+        if (c_.stopRequested() || logFailed_) return false;
+        if (!watch_.next(last_)) {
+            status_ = 1;
             return false;
         }
-        ++readings;
-        const std::string line = watchLine(o.watch, last, terminal ? terminalColumns() : 200);
-        if (terminal) {
-            c.out << "\r\033[K" << line << std::flush;
+        ++readings_;
+        const std::string line = watchLine(plan_, last_, terminal_ ? terminalColumns() : 200);
+        if (terminal_) {
+            c_.out << "\r\033[K" << line << std::flush;
         } else {
-            c.out << line << '\n' << std::flush;
+            c_.out << line << '\n' << std::flush;
         }
-        if (log.isOpen() && (!log.write(watchCsvLine(o.watch.band, last) + '\n') || !log.keep())) {
-            logFailed = true;
+        if (log_.isOpen() &&
+            (!log_.write(watchCsvLine(plan_.band, last_) + '\n') || !log_.keep())) {
+            logFailed_ = true;
         }
         return true;
-    };
-
-    if (o.chart) {
-        WatchChart chart(o.watch);
+    }
+    // The watch in the chart's window, read as fast as the bus allows between two draws.
+    void inChart() {
+        WatchChart chart(plan_);
         Termination::closeWindowOnSignal(chart);
         QTimer tick;
-        tick.setInterval(0);  // as fast as the bus allows; the window draws between readings
+        tick.setInterval(0);
         QObject::connect(&tick, &QTimer::timeout, &chart, [&] {
             if (read()) {
-                chart.add(last);
+                chart.add(last_);
             } else {
                 tick.stop();
                 chart.close();
@@ -80,26 +57,88 @@ int runWatchMode(ModeContext& c) {
         chart.show();
         tick.start();
         QApplication::exec();
+    }
+    // How it ended, said on standard error: gives the exit status.
+    int finish() {
+        if (terminal_ && readings_ > 0) c_.out << '\n' << std::flush;
+        watch_.finish();
+        if (!log_.close()) logFailed_ = true;
+        if (logFailed_) status_ = cannotWrite(c_.program, "readings", log_);
+        if (!watch_.message().empty() && status_ != 0 && !logFailed_) {
+            std::fprintf(stderr, "%s: %s\n", c_.program.c_str(), watch_.message().c_str());
+        }
+        const double seconds = static_cast<double>(last_.sinceStartNs) / 1e9;
+        std::fprintf(stderr, "%s: %d readings in %.1f s (%.1f a second), peak %d dBuV\n",
+                     c_.program.c_str(), readings_, seconds,
+                     seconds > 0 ? readings_ / seconds : 0.0, last_.peakRssi);
+        return status_;
+    }
+
+  private:
+    ModeContext& c_;
+    Watch& watch_;
+    const WatchPlan& plan_;
+    ResultFile& log_;
+    const bool terminal_;
+    bool logFailed_ = false;
+    int status_ = 0;
+    int readings_ = 0;
+    WatchReading last_;
+};
+
+int runWatchMode(ModeContext& c) {
+    const Options& o = c.options;
+    const WatchPlan plan = *parseWatchPlan(o.value("watch").toStdString()).plan;
+    ResultFile log;
+    if (!o.csvPath.isEmpty() &&
+        (!log.open(o.csvPath) || !log.write(watchCsvHeader(plan.band) + '\n'))) {
+        return cannotWrite(c.program, "readings", log);
+    }
+    Watch watch(c.line, plan, c.backend.nowNs, [&c](const std::string& text) {
+        c.err << c.program << ": " << text << '\n' << std::flush;
+    });
+    if (const int status = watch.start(); status != 0) {
+        std::fprintf(stderr, "%s: %s\n", c.program.c_str(), watch.message().c_str());
+        watch.finish();
+        return status;
+    }
+    Session session(c, watch, plan, log);
+    if (o.chart) {
+        session.inChart();
     } else {
-        while (read()) {
+        while (session.read()) {
         }
     }
-    if (terminal && readings > 0) c.out << '\n' << std::flush;
-    watch.finish();
-    if (!log.close()) logFailed = true;
-    if (logFailed) {
-        std::fprintf(stderr, "%s: cannot write the readings to %s: %s\n", c.program.c_str(),
-                     qPrintable(log.name()), qPrintable(log.error()));
-        status = 1;
-    }
-    if (!watch.message().empty() && status != 0 && !logFailed) {
-        std::fprintf(stderr, "%s: %s\n", c.program.c_str(), watch.message().c_str());
-    }
-    const double seconds = static_cast<double>(last.sinceStartNs) / 1e9;
-    std::fprintf(stderr, "%s: %d readings in %.1f s (%.1f a second), peak %d dBuV\n",
-                 c.program.c_str(), readings, seconds, seconds > 0 ? readings / seconds : 0.0,
-                 last.peakRssi);
-    return status;
+    return session.finish();
 }
 
-}  // namespace app
+// The chart is a window; the live line needs the serial port's event loop only.
+Toolkit toolkitFor(const Options& options) {
+    return options.chart ? Toolkit::Window : Toolkit::Core;
+}
+
+std::string checkPlan(const QString& value) {
+    return parseWatchPlan(value.toStdString()).error;
+}
+
+}  // namespace
+
+const ModeRow& watchMode() {
+    static const ModeRow row{
+        .option = "watch",
+        .valueName = "BAND:FREQ",
+        .help =
+            "No window: start the receiver in BAND, tune FREQ (FM in 10 kHz units, AM in "
+            "kHz) and read it again and again as fast as the bus allows, on one live line: "
+            "signal (with its peak), SNR, capacitor, capacitance and coil inductance, for "
+            "peaking a ferrite antenna. E.g. AM:1100. Ctrl+C ends it.",
+        .toolkit = toolkitFor,
+        .saysOpenFailures = false,
+        .positional = ModeRow::Positional::None,
+        .companions = {"csv", "chart"},
+        .check = checkPlan,
+        .run = runWatchMode};
+    return row;
+}
+
+}  // namespace modes

@@ -1,77 +1,15 @@
 #include "modes/window/window_mode.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QtGlobal>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "modes/common/termination.h"
 #include "window/main_window.h"
 
-namespace app {
+namespace modes {
 namespace {
 
-std::string programName;
-
-std::string noDisplayLine(const std::string& program, const std::string& why) {
-    return program + ": cannot show the window: " + why +
-           ". Start it from a desktop session (or set DISPLAY); --probe and --sweep need no "
-           "display.";
-}
-
-// Only while the toolkit starts: its complaints about the display become our one line.
-void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg) {
-        const char* display = std::getenv("DISPLAY");
-        const std::string why = display && *display
-                                    ? std::string("display ") + display + " cannot be reached"
-                                    : std::string("the window system cannot be reached");
-        std::fprintf(stderr, "%s\n", noDisplayLine(programName, why).c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    const QString category = QString::fromLatin1(context.category ? context.category : "");
-    if (category.startsWith(QStringLiteral("qt.qpa"))) return;  // said by the fatal line instead
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-}  // namespace
-
-std::unique_ptr<QApplication> startWindowToolkit(int& argc, char** argv, const std::string& program,
-                                                 const std::string& desktopId) {
-    programName = program;
-    const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-    auto app = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(previous);
-    QApplication::setApplicationName(QStringLiteral("I2C"));
-    // The window's class (X11 WM_CLASS from the program's name, the Wayland app id from the
-    // desktop entry) ties it to its menu entry and the icon.
-    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/bench-icon.png")));
-    return app;
-}
-
-bool displayNamed() {
-#if defined(__unix__) && !defined(__APPLE__)
-    // Where the platform is left to Qt to choose, a Unix desktop needs one of these.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
-}
-
-std::string noDisplayNamedLine(const std::string& program) {
-    return noDisplayLine(program, "no display (DISPLAY and WAYLAND_DISPLAY are not set)");
-}
-
-int runWindow(int& argc, char** argv, const std::string& program, line::LineInterface& line,
-              const std::string& desktopId) {
-    const auto toolkit = startWindowToolkit(argc, argv, program, desktopId);
-    window::MainWindow w(line);
+int runWindow(ModeContext& c) {
+    window::MainWindow w(c.line);
     Termination::closeWindowOnSignal(w);
     w.load();
     // A signal that came while a start-up message box was open: the box is gone now, and so is
@@ -84,8 +22,23 @@ int runWindow(int& argc, char** argv, const std::string& program, line::LineInte
     return QApplication::exec();
 }
 
-int runWindowMode(ModeContext& c) {
-    return runWindow(c.argc, c.argv, c.program, c.line, c.backend.desktopId);
+Toolkit window(const Options&) {
+    return Toolkit::Window;
 }
 
-}  // namespace app
+}  // namespace
+
+const ModeRow& windowMode() {
+    static const ModeRow row{.option = nullptr,
+                             .valueName = nullptr,
+                             .help = "",
+                             .toolkit = window,
+                             .saysOpenFailures = false,
+                             .positional = ModeRow::Positional::None,
+                             .companions = {},
+                             .check = noValue,
+                             .run = runWindow};
+    return row;
+}
+
+}  // namespace modes

@@ -3,11 +3,11 @@
 // run on the board's virtual clock.
 #include <gtest/gtest.h>
 
-#include "modes/sweep/sweep.h"
 #include "fake_uart.h"
 #include "line/adapters.h"
 #include "line/forwarding_line.h"
 #include "line/serial_line.h"
+#include "modes/sweep/sweep.h"
 #include "pseudo_terminal.h"
 #include "sim/sim_board.h"
 
@@ -29,7 +29,7 @@ class BoardTimedLine final : public line::ForwardingLine {
 };
 
 struct RealPortSweep {
-    app::SweepResult result;
+    modes::SweepResult result;
     std::vector<std::string> notices;
     std::vector<std::string> faults;
     bool breakLeftOn = true;
@@ -58,10 +58,9 @@ RealPortSweep sweepThroughTheUart(const line::AdapterProfile& adapter, sim::Chip
     line::SerialLine serial({missing, pty.slavePath, missing, missing});
     BoardTimedLine line(serial, board);
     RealPortSweep r;
-    app::SweepSetup setup;
-    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    modes::SweepSetup setup;
     setup.notice = [&r](const std::string& text) { r.notices.push_back(text); };
-    r.result = app::runSweep(line, *app::parseSweepPlan(plan).plan, setup);
+    r.result = modes::runSweep(line, *modes::parseSweepPlan(plan).plan, setup);
     EXPECT_FALSE(serial.isOpen()) << adapter.name;
     r.faults = board.slave().faults();
     r.breakLeftOn = uart.breakOn();
@@ -89,10 +88,9 @@ TEST(SerialBoard, ARealPortSweepReadsWhatTheBoardAnswersBehindEachAdapter) {
         sim::BoardConfig reference;
         reference.chipLeftIn = c.left;
         sim::SimBoard direct(reference);
-        app::SweepSetup plain;
-        plain.nowNs = [&direct] { return direct.clock().nowNs(); };
-        const app::SweepResult want =
-            app::runSweep(direct, *app::parseSweepPlan(c.plan).plan, plain);
+        modes::SweepSetup plain;
+        const modes::SweepResult want =
+            modes::runSweep(direct, *modes::parseSweepPlan(c.plan).plan, plain);
         ASSERT_EQ(want.status, 0) << c.adapter;
 
         const RealPortSweep got = sweepThroughTheUart(adapter, c.left, c.plan);
@@ -100,8 +98,8 @@ TEST(SerialBoard, ARealPortSweepReadsWhatTheBoardAnswersBehindEachAdapter) {
         EXPECT_EQ(got.result.status, 0) << what << ": " << got.result.message;
         ASSERT_EQ(got.result.rows.size(), want.rows.size()) << what;
         for (std::size_t i = 0; i < want.rows.size(); ++i) {
-            const app::SweepRow& row = got.result.rows[i];
-            EXPECT_EQ(row.result, app::SweepRow::Result::Ok) << what << " " << row.channel;
+            const modes::SweepRow& row = got.result.rows[i];
+            EXPECT_EQ(row.result, modes::SweepRow::Result::Ok) << what << " " << row.channel;
             EXPECT_EQ(row.readings.Freq, want.rows[i].readings.Freq) << what;
             EXPECT_EQ(row.readings.RSSI, want.rows[i].readings.RSSI) << what;
             EXPECT_EQ(row.readings.SNR, want.rows[i].readings.SNR) << what;

@@ -48,11 +48,11 @@ Probed probe(sim::BoardConfig config, std::optional<int> port = std::nullopt,
         const std::string text = out.str();
         return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     };
-    const app::ProbeSetup setup{port, [](int n) { return "board COM" + std::to_string(n); },
-                                [&] { return linesOut() >= stopAfter; },
-                                [&adapter](int) { return &adapter; }};
+    const modes::ProbeSetup setup{port, [](int n) { return "board COM" + std::to_string(n); },
+                                  [&] { return linesOut() >= stopAfter; },
+                                  [&adapter](int) { return &adapter; }};
     Unplugging unplugging(board, [&] { return linesOut() >= unplugAfter; });
-    Probed p{app::runProbe(unplugging, setup, out), {}, out.str()};
+    Probed p{modes::runProbe(unplugging, setup, out), {}, out.str()};
     std::istringstream lines(p.text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);

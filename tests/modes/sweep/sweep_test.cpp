@@ -9,33 +9,34 @@
 #include "line/adapters.h"
 #include "line/forwarding_line.h"
 #include "line/frame_log.h"
+#include "modes/common/terminal.h"
+#include "modes/sweep/coil_advice.h"
 #include "sim/sim_board.h"
 
 namespace {
 
-using app::SweepRow;
+using modes::SweepRow;
 
 struct Swept {
-    app::SweepResult result;
+    modes::SweepResult result;
     std::string csv;  // header and the lines as they were told
 };
 
 Swept sweep(sim::BoardConfig config, const char* text, std::function<bool(int done)> stop = {},
             line::LineInterface* through = nullptr) {
     sim::SimBoard board(std::move(config));
-    const app::ParsedSweep parsed = app::parseSweepPlan(text);
+    const modes::ParsedSweep parsed = modes::parseSweepPlan(text);
     EXPECT_TRUE(parsed.plan) << parsed.error;
     Swept s;
-    s.csv = app::csvHeader(parsed.plan->band) + "\n";
+    s.csv = modes::csvHeader(parsed.plan->band) + "\n";
     int done = 0;
-    app::SweepSetup setup;
-    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    modes::SweepSetup setup;
     if (stop) setup.stopRequested = [&] { return stop(done); };
     setup.onRow = [&](const SweepRow& row, int n, int) {
         done = n;
-        s.csv += app::csvLine(parsed.plan->band, row) + "\n";
+        s.csv += modes::csvLine(parsed.plan->band, row) + "\n";
     };
-    s.result = app::runSweep(through ? *through : board, *parsed.plan, setup);
+    s.result = modes::runSweep(through ? *through : board, *parsed.plan, setup);
     EXPECT_FALSE(board.isOpen());
     EXPECT_TRUE(board.slave().faults().empty());
     return s;
@@ -119,8 +120,8 @@ TEST(Sweep, EndStopChannelsAreMarkedAndLeftOutOfTheCoilAdvice) {
     EXPECT_NE(s.csv.find("\n3000,"), std::string::npos);
     EXPECT_NE(s.csv.find(",1,7.095,,end stop\n"), std::string::npos);
 
-    const app::SweepPlan plan = *app::parseSweepPlan("AM:150-3000:10").plan;
-    const app::CoilAdvice a = app::adviseCoil(plan, s.result.rows);
+    const modes::SweepPlan plan = *modes::parseSweepPlan("AM:150-3000:10").plan;
+    const modes::CoilAdvice a = modes::adviseCoil(plan, s.result.rows);
     EXPECT_EQ(a.measured, (lastMeasured - firstMeasured) / 10 + 1);
     EXPECT_NEAR(a.medianUh / 620, 1.0, 0.01);
     // Where a 620 uH coil meets 590.585 pF and 7.095 pF: 1 / (2 pi sqrt(L C)).
@@ -131,12 +132,12 @@ TEST(Sweep, EndStopChannelsAreMarkedAndLeftOutOfTheCoilAdvice) {
     // All of 150..3000 kHz would need a coil above 1906 uH and below 396 uH at once: none can.
     EXPECT_NEAR(a.coversFromUh, 1906.34, 0.01);
     EXPECT_NEAR(a.coversToUh, 396.7, 0.01);
-    EXPECT_NE(app::adviceLine(plan, a).find("no one coil tunes all of it"), std::string::npos);
+    EXPECT_NE(modes::adviceLine(plan, a).find("no one coil tunes all of it"), std::string::npos);
 
     // Medium wave alone: the coil tunes all of it, and any coil from 152 to 1391 uH would.
-    const app::SweepPlan mw = *app::parseSweepPlan("AM:531-1602:9").plan;
+    const modes::SweepPlan mw = *modes::parseSweepPlan("AM:531-1602:9").plan;
     const Swept m = sweep({}, "AM:531-1602:9");
-    EXPECT_EQ(app::adviceLine(mw, app::adviseCoil(mw, m.result.rows)),
+    EXPECT_EQ(modes::adviceLine(mw, modes::adviseCoil(mw, m.result.rows)),
               "coil 620.04 uH (median of 120 channels): tunes 531 to 1602 kHz of the swept 531 "
               "to 1602 kHz with the chip's capacitor; all of it takes a coil of 152.12 to 1391.19 "
               "uH");
@@ -186,13 +187,12 @@ class Releases final : public line::ForwardingLine {
 TEST(Sweep, AStopKeepsTheChannelsMeasuredAndLetsThePortGo) {
     sim::SimBoard board;
     Releases releases(board);
-    app::SweepSetup setup;
-    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    modes::SweepSetup setup;
     int done = 0;
     setup.onRow = [&](const SweepRow&, int n, int) { done = n; };
     setup.stopRequested = [&] { return done == 3; };
-    const app::SweepResult r =
-        app::runSweep(releases, *app::parseSweepPlan("AM:531-1602:9").plan, setup);
+    const modes::SweepResult r =
+        modes::runSweep(releases, *modes::parseSweepPlan("AM:531-1602:9").plan, setup);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.message, "stopped after 3 of 120 channels");
@@ -232,8 +232,7 @@ TEST(Sweep, RefusedChannelsAndAnEmptySocketAreToldApart) {
 // rows, and does not go on reading 0xFF from a port that is not there.
 TEST(Sweep, ADeviceThatGoesAwayEndsTheSweepAtTheNextFrame) {
     sim::SimBoard board;
-    app::SweepSetup setup;
-    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    modes::SweepSetup setup;
     std::int64_t unpluggedAtNs = 0;
     setup.onRow = [&](const SweepRow&, int n, int) {
         if (n == 3) {
@@ -241,8 +240,8 @@ TEST(Sweep, ADeviceThatGoesAwayEndsTheSweepAtTheNextFrame) {
             unpluggedAtNs = board.clock().nowNs();
         }
     };
-    const app::SweepResult r =
-        app::runSweep(board, *app::parseSweepPlan("AM:531-1602:9").plan, setup);
+    const modes::SweepResult r =
+        modes::runSweep(board, *modes::parseSweepPlan("AM:531-1602:9").plan, setup);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.message,
@@ -264,11 +263,11 @@ TEST(Sweep, TheFirstPollFindsTheTuneCompleteAndChannelsFollowAtTheBusLimit) {
             const auto gap = l.find(' ', at);
             frames.emplace_back(board.clock().nowNs(), l.substr(gap + 1));
         });
-    app::SweepSetup setup;
-    setup.nowNs = [&board] { return board.clock().nowNs(); };
+    modes::SweepSetup setup;
     std::vector<std::int64_t> rowAtNs;
     setup.onRow = [&](const SweepRow&, int, int) { rowAtNs.push_back(board.clock().nowNs()); };
-    const app::SweepResult r = app::runSweep(log, *app::parseSweepPlan("AM:531-603:9").plan, setup);
+    const modes::SweepResult r =
+        modes::runSweep(log, *modes::parseSweepPlan("AM:531-603:9").plan, setup);
     ASSERT_EQ(r.status, 0);
     int polls = 0;
     bool inChannels = false;
@@ -292,10 +291,9 @@ TEST(Sweep, NoPortGivesStatusTwo) {
     sim::BoardConfig elsewhere;
     elsewhere.ports = {3};
     sim::SimBoard board(elsewhere);
-    app::SweepSetup setup;
-    setup.nowNs = [&board] { return board.clock().nowNs(); };
-    const app::SweepResult r =
-        app::runSweep(board, *app::parseSweepPlan("AM:531-540:9").plan, setup);
+    modes::SweepSetup setup;
+    const modes::SweepResult r =
+        modes::runSweep(board, *modes::parseSweepPlan("AM:531-540:9").plan, setup);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.rows.empty());
 }
@@ -319,26 +317,26 @@ TEST(Sweep, SpecsOutsideWhatTheChipTunesAreRefusedWithTheReason) {
              Case{"AM:5x1-1602:9", "a sweep is BAND:FROM-TO:STEP"},
              Case{"", "a sweep is BAND:FROM-TO:STEP"},
          }) {
-        const app::ParsedSweep p = app::parseSweepPlan(c.text);
+        const modes::ParsedSweep p = modes::parseSweepPlan(c.text);
         EXPECT_EQ(p.plan.has_value(), std::string(c.says).empty()) << c.text;
         EXPECT_NE(p.error.find(c.says), std::string::npos) << c.text << ": " << p.error;
     }
 }
 
 TEST(Sweep, ProgressShowsChannelsABarAndTheTimeLeft) {
-    EXPECT_EQ(app::progressLine(42, 120, 21.0),
+    EXPECT_EQ(modes::progressLine(42, 120, 21.0),
               "   42/120 channels [##########                    ] 0:39 left");
-    EXPECT_EQ(app::progressLine(120, 120, 30.0),
+    EXPECT_EQ(modes::progressLine(120, 120, 30.0),
               "  120/120 channels [##############################] 0:00 left");
     // On a narrow terminal the bar shrinks, and goes where there is no room for it; the line
     // always stays short of the last column.
-    EXPECT_EQ(app::progressLine(42, 120, 21.0, 50),
+    EXPECT_EQ(modes::progressLine(42, 120, 21.0, 50),
               "   42/120 channels [######            ] 0:39 left");
     for (int columns : {80, 50, 40, 33, 31, 20, 5, 1}) {
-        EXPECT_LT(static_cast<int>(app::progressLine(42, 120, 21.0, columns).size()), columns)
+        EXPECT_LT(static_cast<int>(modes::progressLine(42, 120, 21.0, columns).size()), columns)
             << columns;
     }
-    EXPECT_EQ(app::progressLine(42, 120, 21.0, 33), "   42/120 channels 0:39 left");
+    EXPECT_EQ(modes::progressLine(42, 120, 21.0, 33), "   42/120 channels 0:39 left");
 }
 
 }  // namespace

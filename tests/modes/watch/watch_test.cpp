@@ -9,24 +9,24 @@ namespace {
 
 struct Watched {
     int status = 0;
-    std::vector<app::WatchReading> readings;
+    std::vector<modes::WatchReading> readings;
     std::string csv;
 };
 
 // Reads for `seconds` of the board's clock.
 Watched watch(sim::BoardConfig config, const char* text, double seconds) {
     sim::SimBoard board(std::move(config));
-    const app::ParsedWatch parsed = app::parseWatchPlan(text);
+    const modes::ParsedWatch parsed = modes::parseWatchPlan(text);
     EXPECT_TRUE(parsed.plan) << parsed.error;
-    app::Watch w(board, *parsed.plan, [&board] { return board.clock().nowNs(); });
+    modes::Watch w(board, *parsed.plan, [&board] { return board.clock().nowNs(); });
     Watched out;
     out.status = w.start();
-    out.csv = app::watchCsvHeader(parsed.plan->band) + "\n";
+    out.csv = modes::watchCsvHeader(parsed.plan->band) + "\n";
     const auto endNs = board.clock().nowNs() + static_cast<std::int64_t>(seconds * 1e9);
-    app::WatchReading r;
+    modes::WatchReading r;
     while (out.status == 0 && board.clock().nowNs() < endNs && w.next(r)) {
         out.readings.push_back(r);
-        out.csv += app::watchCsvLine(parsed.plan->band, r) + "\n";
+        out.csv += modes::watchCsvLine(parsed.plan->band, r) + "\n";
     }
     w.finish();
     EXPECT_FALSE(board.isOpen());
@@ -42,11 +42,11 @@ TEST(Watch, ReadsAsFastAsTheBusAllowsAndHoldsThePeak) {
     EXPECT_GE(w.readings.size(), 40u) << "at least four readings a second";
     int lowest = 100;
     for (std::size_t i = 0; i < w.readings.size(); ++i) {
-        const app::WatchReading& r = w.readings[i];
+        const modes::WatchReading& r = w.readings[i];
         ASSERT_TRUE(r.answered);
         EXPECT_EQ(r.readings.Freq, 1100);
-        EXPECT_NEAR(r.inductanceUh, 620, 6.2);
-        EXPECT_EQ(r.stop, receiver::CapacitorStop::None);
+        EXPECT_NEAR(r.antenna.inductanceUh, 620, 6.2);
+        EXPECT_EQ(r.antenna.stop, receiver::CapacitorStop::None);
         EXPECT_GE(r.peakRssi, r.readings.RSSI);
         if (i > 0) {
             EXPECT_GT(r.sinceStartNs, w.readings[i - 1].sinceStartNs);
@@ -77,15 +77,15 @@ TEST(Watch, AnEndStopIsSaidOnTheLineAndInTheLog) {
     const Watched w = watch({}, "AM:200", 1);
     ASSERT_EQ(w.status, 0);
     ASSERT_FALSE(w.readings.empty());
-    const app::WatchReading& r = w.readings.back();
-    EXPECT_EQ(r.stop, receiver::CapacitorStop::High);
+    const modes::WatchReading& r = w.readings.back();
+    EXPECT_EQ(r.antenna.stop, receiver::CapacitorStop::High);
     EXPECT_EQ(r.readings.AntCap, 6143);
-    const std::string line = app::watchLine({app::SweepBand::Am, 200}, r, 200);
+    const std::string line = modes::watchLine({modes::Band::Am, 200}, r, 200);
     EXPECT_NE(line.find("cap 6143  590.59 pF  <"), std::string::npos) << line;
     EXPECT_NE(line.find(" uH END STOP"), std::string::npos) << line;
     EXPECT_NE(w.csv.find(",6143,590.585,,end stop\n"), std::string::npos);
     for (int columns : {100, 60, 30}) {
-        EXPECT_LT(static_cast<int>(app::watchLine({app::SweepBand::Am, 200}, r, columns).size()),
+        EXPECT_LT(static_cast<int>(modes::watchLine({modes::Band::Am, 200}, r, columns).size()),
                   columns);
     }
 }
@@ -98,7 +98,7 @@ TEST(Watch, WithoutAPortOrAChipItSaysSo) {
     empty.chipFitted = false;
     EXPECT_EQ(watch(empty, "FM:9140", 1).status, 1);
     for (const char* bad : {"AM:100", "XM:1", "AM", "AM:12x", "FM:11000"}) {
-        EXPECT_FALSE(app::parseWatchPlan(bad).plan) << bad;
+        EXPECT_FALSE(modes::parseWatchPlan(bad).plan) << bad;
     }
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace modes {
+
+// --port COMn=DEVICE: the port and the device to use for it ("default": the platform's own).
+struct PortAssignment {
+    int port = 0;
+    QString device;
+};
+
+// What the command line asked for, beyond which mode: the options several modes share, and the
+// value of each option that a mode or the program reads for itself.
+struct Options {
+    std::optional<int> port;  // COMn named after the mode (--probe COM3)
+    QString vcdPath;          // --vcd: trace of the lines
+    QString logPath;          // --log: one line per frame; "-" is standard error
+    QString csvPath;          // --csv: the sweep's table or the watch's log; empty: none
+    QString pngPath;          // --png: the sweep's or the comparison's picture
+    bool chart = false;       // --chart: the watch in a live window
+    QStringList files;        // FILE... (--compare's tables)
+    std::vector<PortAssignment> portAssignments;  // --port (real port only)
+    // The mode's own value by its option's name ("sweep" -> "AM:531-1602:9", checked by the
+    // mode's row), and the program's own options ("board-fault" -> "no-chip").
+    std::map<std::string, QString> values;
+
+    QString value(const std::string& name) const {
+        const auto it = values.find(name);
+        return it == values.end() ? QString() : it->second;
+    }
+};
+
+}  // namespace modes

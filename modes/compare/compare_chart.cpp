@@ -1,0 +1,84 @@
+#include "modes/compare/compare_chart.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QPen>
+#include <QStringList>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "modes/common/chart_png.h"
+#include "modes/compare/compare.h"
+
+namespace modes {
+
+QByteArray comparisonPng(const std::vector<SweepTable>& tables) {
+    if (tables.empty()) return {};
+    const bool am = tables.front().band == Band::Am;
+    auto* chart = new QChart;
+    double from = tables.front().points.front().frequency;
+    double to = from;
+    double top = 10;
+    double coilTop = 1;
+    std::vector<QLineSeries*> signalCurves;
+    std::vector<QLineSeries*> coilCurves;
+    for (const SweepTable& t : tables) {
+        auto* signal = new QLineSeries;
+        signal->setName(QString::fromStdString(t.name) + QStringLiteral(": signal (dBµV)"));
+        auto* coil = new QLineSeries;
+        coil->setName(QString::fromStdString(t.name) + QStringLiteral(": coil (µH)"));
+        for (const SweepTable::Point& p : t.points) {
+            from = std::min(from, p.frequency);
+            to = std::max(to, p.frequency);
+            if (p.rssiDbuv) {
+                signal->append(p.frequency, *p.rssiDbuv);
+                top = std::max(top, *p.rssiDbuv);
+            }
+            if (p.inductanceUh) {
+                coil->append(p.frequency, *p.inductanceUh);
+                coilTop = std::max(coilTop, *p.inductanceUh);
+            }
+        }
+        chart->addSeries(signal);
+        signalCurves.push_back(signal);
+        if (am) {
+            chart->addSeries(coil);
+            coilCurves.push_back(coil);
+        } else {
+            delete coil;
+        }
+    }
+    auto* frequency = frequencyAxis(
+        am ? QStringLiteral("frequency (kHz)") : QStringLiteral("frequency (MHz)"), from, to);
+    frequency->setLabelFormat(am ? QStringLiteral("%d") : QStringLiteral("%.1f"));
+    auto* level = axis(QStringLiteral("signal strength (dBµV)"), 0, top * 1.1);
+    level->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(frequency, Qt::AlignBottom);
+    chart->addAxis(level, Qt::AlignLeft);
+    for (QLineSeries* s : signalCurves) {
+        s->attachAxis(frequency);
+        s->attachAxis(level);
+    }
+    if (am) {
+        auto* inductance = axis(QStringLiteral("coil inductance (µH)"), 0, coilTop * 1.25);
+        inductance->setLabelFormat(QStringLiteral("%d"));
+        chart->addAxis(inductance, Qt::AlignRight);
+        for (std::size_t i = 0; i < coilCurves.size(); ++i) {
+            coilCurves[i]->attachAxis(frequency);
+            coilCurves[i]->attachAxis(inductance);
+            // The coil in its signal's colour, drawn thick and dashed.
+            QPen pen(signalCurves[i]->pen().color());
+            pen.setWidthF(2.5);
+            pen.setStyle(Qt::DashLine);
+            coilCurves[i]->setPen(pen);
+        }
+    }
+    QStringList names;
+    for (const SweepTable& t : tables) names << QString::fromStdString(t.name);
+    chart->setTitle(QStringLiteral("%1 sweeps compared: ")
+                        .arg(QString::fromLatin1(bandName(tables.front().band))) +
+                    names.join(QStringLiteral(", ")));
+    return chartPng(chart);
+}
+
+}  // namespace modes

@@ -1,0 +1,92 @@
+#include "receiver/channel_tune.h"
+
+#include "line/bus_cost.h"
+#include "line/i2c_bus.h"
+#include "receiver/commands.h"
+
+namespace receiver {
+namespace {
+
+// After a tune frame: the chip's verdict on the frame itself (ERR: it refused the frequency),
+// where `verdict` asks for it, then GET_INT_STATUS until the tune is complete (STCINT), the chip
+// refuses that (ERR), nothing answers, or the time-out passes. Stops asking once the port has
+// gone. The first poll waits for `firstPollNs`, when the tune can first have ended; the status
+// byte read right after the tune frame (its verdict) fills part of that wait.
+TuneOutcome outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs, bool verdict) {
+    line::LineInterface& line = rx.line();
+    const std::int64_t deadline = line.nowNs() + static_cast<std::int64_t>(timeoutMs * 1e6);
+    const auto untilFirstPoll = [&] {
+        const std::int64_t now = line.nowNs();
+        if (firstPollNs > now) rx.wait(static_cast<double>(firstPollNs - now) / 1e6);
+    };
+    if (verdict) {
+        rx.Read_Status();
+    } else {
+        untilFirstPoll();
+        rx.Get_Int_Status();
+    }
+    for (bool first = verdict;; first = false) {
+        const int status = rx.readings().Status;
+        if (!line.isOpen() || !rx.answered()) return TuneOutcome::NoAnswer;
+        if ((status & si4735::kStatusErr) != 0) return TuneOutcome::Refused;
+        if ((status & si4735::kStatusStcInt) != 0) return TuneOutcome::Ok;
+        if (line.nowNs() > deadline) return TuneOutcome::Timeout;
+        if (first) untilFirstPoll();
+        rx.Get_Int_Status();
+    }
+}
+
+// How long a GET_INT_STATUS poll takes until the chip puts its status byte on the bus: the
+// command frame and the read address, ms, at the port's pace (its line calls and its late CTS).
+double pollLeadMs(line::PortPace pace) {
+    const auto whole =
+        line::busCostOf([](line::LineInterface& l) { Receiver(l).Get_Int_Status(); }, pace);
+    const auto statusByte = line::busCostOf(
+        [](line::LineInterface& l) {
+            line::I2cBus bus(l);
+            bus.i2cIn();
+            bus.i2cNak();
+            bus.i2cStop();
+        },
+        pace);
+    return whole.timeMs - statusByte.timeMs;
+}
+
+// The chip takes its status byte at the read address's acknowledge, before that byte's 2.2 ms
+// pause, and the program's own time between two line calls adds to every step: the poll starts
+// that much later, ms, so that the status it reads is taken after the tune can have ended.
+constexpr double kPollMarginMs = line::I2cBus::kAckPauseMs + 0.5;
+
+}  // namespace
+
+TuneOutcome tuneChannel(Receiver& rx, Band band, int channel, double timeoutMs) {
+    const BandRange& range = rangeOf(band);
+    const auto tune = [&] {
+        if (band == Band::Fm) {
+            rx.FM_Tune_Freq(channel);
+        } else {
+            rx.AM_Tune_Freq(channel);
+        }
+    };
+    tune();
+    // The first poll starts so that the chip's status byte goes out just as the tune can first
+    // have ended: no fixed poll rhythm, no poll that can only say "not yet".
+    const line::ReadBack port = rx.line().readBack();
+    const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs};
+    const double leadMs = pollLeadMs(pace);
+    const double verdictMs =
+        line::busCostOf([](line::LineInterface& l) { Receiver(l).Read_Status(); }, pace).timeMs;
+    const bool verdictFirst = verdictMs + leadMs <= range.tuneMs;
+    const auto firstPollAfterNs =
+        static_cast<std::int64_t>((range.tuneMs - leadMs + kPollMarginMs) * 1e6);
+    const TuneOutcome outcome =
+        outcomeOf(rx, timeoutMs, rx.line().nowNs() + firstPollAfterNs, verdictFirst);
+    if (outcome != TuneOutcome::Timeout || verdictFirst || !rx.line().isOpen()) return outcome;
+    // A tune that never completed may be one the chip refused: asked again, its verdict tells.
+    tune();
+    rx.Read_Status();
+    if (!rx.answered()) return TuneOutcome::NoAnswer;
+    return (rx.readings().Status & si4735::kStatusErr) != 0 ? TuneOutcome::Refused : outcome;
+}
+
+}  // namespace receiver

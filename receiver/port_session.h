@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "line/line_interface.h"
+#include "receiver/band_startup.h"
+#include "receiver/bands.h"
+#include "receiver/receiver.h"
+
+namespace receiver {
+
+// One session on a port, from its open to its release, owned by one object: opens the first of
+// the ports given that opens (the window's COM2, then COM1), measures how its CTS follows SDA and
+// idles the bus (line::openFirstPort), starts the receiver in a band when asked, and on every way
+// out, the destructor included, lets the port go as a window close does: TXD off, then closed.
+// Move-only; a session moved from, or one where no port opened, lets nothing go.
+class PortSession {
+  public:
+    PortSession(line::LineInterface& line, const std::vector<int>& ports);
+    ~PortSession();
+    PortSession(PortSession&& other) noexcept;
+    PortSession& operator=(PortSession&& other) noexcept;
+    PortSession(const PortSession&) = delete;
+    PortSession& operator=(const PortSession&) = delete;
+
+    int port() const { return port_; }  // COMn, 0: none opened
+    bool opened() const { return port_ != 0; }
+    Receiver& receiver() { return *rx_; }
+    line::LineInterface& line() { return *line_; }
+
+    // The band's start-up sequence (the volume comes up at full: nobody holds a slider);
+    // `notice` hears what the start had to do otherwise.
+    void startBand(
+        Band band, const Notice& notice = [](const std::string&) {});
+    // Lets the port go now: TXD off, then closed. Later calls, and the destructor, do nothing.
+    void release();
+
+  private:
+    line::LineInterface* line_;
+    int port_ = 0;
+    std::unique_ptr<Receiver> rx_;
+};
+
+}  // namespace receiver
