@@ -32,11 +32,14 @@ TEST(PreciseDelay, NeverReturnsBeforeTheTimeGiven) {
     }
 }
 
+// Zero, a negative time and NaN ask for no wait: the call comes back without one. (The bound is
+// no speed goal: a wait taken for a long one, NaN as a day, say, would run far past it.)
 TEST(PreciseDelay, NothingToWaitForReturnsAtOnce) {
     for (double ms : {0.0, -5.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
-        line::preciseDelay(ms);  // would hang or crash if mishandled
+        const std::int64_t before = line::monotonicNs();
+        line::preciseDelay(ms);
+        EXPECT_LT(line::monotonicNs() - before, 1'000'000'000) << ms;
     }
-    SUCCEED();
 }
 
 #if defined(__linux__)

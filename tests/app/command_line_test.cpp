@@ -1,0 +1,137 @@
+// The command line of both programs, read in-process: help, version and every argument error, with
+// the status and the words each must print.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "app/board_options.h"
+
+namespace {
+
+struct Parsed {
+    int status = 0;  // the exit status of a command line that stops; 0 one that runs a mode
+    std::string text;
+    const char* mode = nullptr;  // the option of the mode it runs; nullptr for the window
+};
+
+Parsed parse(bool simulated, const QStringList& arguments) {
+    const app::ProgramInfo program =
+        simulated ? app::ProgramInfo{app::Program::Simulated, app::boardOptions()}
+                  : app::ProgramInfo{app::Program::RealPort, {}};
+    const QString name = simulated ? QStringLiteral("i2c-bench-sim") : QStringLiteral("i2c-bench");
+    const app::CommandLine line = app::parseCommandLine(program, QStringList{name} + arguments);
+    Parsed p{line.exitStatus.value_or(0), line.text, nullptr};
+    if (line.mode) p.mode = line.mode->option;
+    return p;
+}
+
+TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
+    constexpr bool real = false;
+    constexpr bool sim = true;
+    struct Case {
+        bool simulated;
+        QStringList arguments;
+        int status;
+        const char* says;  // in the text of that status
+    };
+    const std::vector<Case> cases{
+        {real, {QStringLiteral("--help")}, 0, "--port <COMn=device>"},
+        {sim, {QStringLiteral("--help")}, 0, "SI4735 bench on a simulated receiver board"},
+        {sim, {QStringLiteral("--help")}, 0, "--adapter <name>"},
+        {real, {QStringLiteral("--version")}, 0, "i2c-bench 1."},
+        {real,
+         {QStringLiteral("--port"), QStringLiteral("COM7=/x")},
+         2,
+         "--port takes COMn=device"},
+        {real,
+         {QStringLiteral("--port"), QStringLiteral("ttyUSB0")},
+         2,
+         "--port takes COMn=device"},
+        {sim, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
+        {sim, {QStringLiteral("stray")}, 2, "unexpected argument 'stray'"},
+        {sim,
+         {QStringLiteral("--sweep"), QStringLiteral("XM:1-2:1")},
+         2,
+         "unknown band 'XM': FM or AM"},
+        {sim,
+         {QStringLiteral("--csv"), QStringLiteral("x.csv")},
+         2,
+         "--csv goes with --sweep or --watch"},
+        {sim, {QStringLiteral("--chart")}, 2, "--chart goes with --watch"},
+        {sim,
+         {QStringLiteral("--probe"), QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9")},
+         2,
+         "one at a time"},
+        {sim,
+         {QStringLiteral("--probe"), QStringLiteral("COM9")},
+         2,
+         "--probe takes a port COM1 to COM4"},
+        {sim, {QStringLiteral("--compare")}, 2, "--compare takes the files to read"},
+        {sim,
+         {QStringLiteral("--board-fault"), QStringLiteral("bogus")},
+         2,
+         "--board-fault takes one of: no-chip"},
+        {sim,
+         {QStringLiteral("--mw-coil"), QStringLiteral("0.5")},
+         2,
+         "--mw-coil takes a coil from 1 to 100000 uH"},
+        {sim,
+         {QStringLiteral("--adapter"), QStringLiteral("bogus")},
+         2,
+         "--adapter takes one of: 16550"},
+        {real,
+         {QStringLiteral("--adapter"), QStringLiteral("ch340")},
+         2,
+         "Unknown option 'adapter'"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.simulated, c.arguments);
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(p.status, c.status) << what;
+        EXPECT_NE(p.text.find(c.says), std::string::npos) << what << ": " << p.text;
+        if (c.status == 2) {
+            EXPECT_NE(p.text.find("Try '"), std::string::npos) << what << ": where help is";
+        }
+    }
+    // A value option given an empty value would silently mean "not given".
+    for (const char* option : {"--csv", "--vcd", "--log", "--png"}) {
+        const Parsed p = parse(sim, {QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"),
+                                     QString::fromLatin1(option), QString()});
+        EXPECT_EQ(p.status, 2) << option;
+        EXPECT_NE(p.text.find(std::string(option) + " needs a value"), std::string::npos) << p.text;
+    }
+}
+
+TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
+    const app::ProgramInfo sim{app::Program::Simulated, app::boardOptions()};
+    const auto line = [&sim](const QStringList& arguments) {
+        return app::parseCommandLine(sim, QStringList{QStringLiteral("i2c-bench-sim")} + arguments);
+    };
+    EXPECT_EQ(line({}).mode->option, nullptr) << "the window";
+    const app::CommandLine probe = line({QStringLiteral("--probe"), QStringLiteral("COM3")});
+    EXPECT_STREQ(probe.mode->option, "probe");
+    EXPECT_EQ(probe.options.port, 3);
+    const app::CommandLine sweep =
+        line({QStringLiteral("--sweep"), QStringLiteral("FM:8750-8800:10"), QStringLiteral("--csv"),
+              QStringLiteral("fm.csv"), QStringLiteral("--adapter"), QStringLiteral("ch340")});
+    EXPECT_STREQ(sweep.mode->option, "sweep");
+    EXPECT_EQ(sweep.options.value("sweep"), QStringLiteral("FM:8750-8800:10"));
+    EXPECT_EQ(sweep.options.csvPath, QStringLiteral("fm.csv"));
+    EXPECT_EQ(sweep.options.value("adapter"), QStringLiteral("ch340"));
+    const app::CommandLine compare =
+        line({QStringLiteral("--compare"), QStringLiteral("a.csv"), QStringLiteral("b.csv"),
+              QStringLiteral("--png"), QStringLiteral("ab.png")});
+    EXPECT_EQ(compare.options.files,
+              (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv")}));
+    const app::CommandLine ports = app::parseCommandLine(
+        {app::Program::RealPort, {}},
+        {QStringLiteral("i2c-bench"), QStringLiteral("--port"), QStringLiteral("COM2=/dev/ttyUSB0"),
+         QStringLiteral("--port"), QStringLiteral("COM4=default")});
+    ASSERT_EQ(ports.options.portAssignments.size(), 2u);
+    EXPECT_EQ(ports.options.portAssignments[0].port, 2);
+    EXPECT_EQ(ports.options.portAssignments[0].device, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(ports.options.portAssignments[1].port, 4);
+    EXPECT_EQ(ports.options.portAssignments[1].device, QStringLiteral("default"));
+}
+
+}  // namespace
