@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's antenna pictures on the simulated board: a medium-wave sweep with its coil
 # advice, two sweeps compared (the board's 620 uH coil against a 500 uH one), and the live chart
-# of a watch on the fading station at 1100 kHz, taken under Xvfb after 40 s.
+# of a watch on the fading station at 1100 kHz, taken under Xvfb after 40 s. Run as root (it
+# installs what it needs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh xdotool imagemagick x11-utils openbox

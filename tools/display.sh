@@ -1,6 +1,15 @@
-# Sourced by the picture scripts: an X server of their own (Xvfb picks a free display number and
-# writes it to descriptor 3) with a window manager, so that windows get their frame and caption.
-#   start_display WIDTHxHEIGHT   sets DISPLAY, and display_pids to what the caller's trap ends
+# Sourced by the picture scripts: an X server of their own with a window manager, and the few
+# things they do on it. The caller installs xvfb, openbox, xdotool, x11-utils and imagemagick, and
+# ends what display_pids lists in its EXIT trap.
+#
+#   start_display WIDTHxHEIGHT   Xvfb (it picks a free display number and writes it to descriptor
+#                                3) and openbox, so windows get their frame and caption; sets
+#                                DISPLAY and display_pids
+#   wait_for_window TITLE SECS   the first window whose name holds TITLE into $win, moved to
+#                                20,40 (room for the frame); the script ends if none appears
+#   click X Y                    a click into $win, in pixels from its top left
+#   shot_window FILE             $win with its frame and caption, cropped from the screen
+#   tune_am_1000                 on the bench's window: "AM", 1000 typed into Text4, " kHz"
 start_display() {
   local displayfile
   displayfile=$(mktemp)
@@ -17,8 +26,6 @@ start_display() {
   sleep 1
 }
 
-# wait_for_window TITLE SECONDS: the first window whose name holds TITLE, moved to 20,40 (room for
-# the frame above and left), into $win; the script ends if none appears in time.
 wait_for_window() {
   win=""
   for _ in $(seq $(($2 * 5))); do
@@ -27,4 +34,28 @@ wait_for_window() {
   done
   [[ -n "$win" ]] || { echo "window \"$1\" did not appear" >&2; exit 1; }
   xdotool windowmove "$win" 20 40
+}
+
+click() {
+  xdotool mousemove --window "$win" "$1" "$2" click 1
+}
+
+# The window's position and size and its _NET_FRAME_EXTENTS (left, right, top, bottom).
+shot_window() {
+  local x y w h l r t b
+  read -r x y w h < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4}
+    /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$1"
+}
+
+# Positions in pixels at 96 dpi: twips / 15, plus a few pixels into the control.
+tune_am_1000() {
+  click 40 180  # "AM" (Command3)
+  sleep 1.5
+  xdotool mousemove --window "$win" 40 232 click --repeat 3 1  # select all of Text4
+  xdotool key --window "$win" ctrl+a BackSpace
+  xdotool type --window "$win" "1000"
+  click 130 232  # " kHz" (Command5)
+  sleep 1.5
 }

@@ -3,7 +3,7 @@
 # errors, the same under UndefinedBehaviorSanitizer and AddressSanitizer, the Debian package
 # installed and run, and the bench cross-compiled for Windows and run under Wine (the parts
 # without Qt always; with ../shared/qt6-mingw64 or BENCH_QT_WINDOWS also the programs and the
-# window, the real serial path and the installer).
+# window, the real serial path and the installer). Run as root on Debian 12 (apt reachable).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh dpkg-dev file desktop-file-utils appstream x11-utils \

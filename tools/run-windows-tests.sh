@@ -1,51 +1,28 @@
 #!/usr/bin/env bash
 # Cross-compiles the bench for 64-bit Windows with mingw-w64 and runs it under Wine.
-#   Always: the parts without Qt (line layer core, bus, receiver, simulated board, probe, sweep,
-#   watch) and their tests.
+#   Always: the parts without Qt (line layer core, bus, receiver, simulated board, the modes'
+#   cores) and their tests.
 #   With BENCH_QT_WINDOWS naming a Qt 6 kit for MinGW (64-bit, shared; .ci/run points it at
 #   ../shared/qt6-mingw64): both programs with every mode and the window, the whole suite under
 #   Wine (window tests on the offscreen platform), the programs' --help, --probe and a sweep on
 #   the simulated board, the real serial path (tools/windows-serial-check.sh), and the installer
 #   and zip (tools/windows-package-check.sh).
-# Wine probes /dev/ttyS* to offer them as COM ports, and maps COM1 to /dev/ttyS0, which on some
-# machines is the console: every Wine run here happens in a mount namespace of its own in which
-# /dev/null stands in for each /dev/ttyS*, and the prefix's COM links are removed before any
-# program of ours starts.
+# The serial check needs native pieces: the Linux program, the preloaded fake UART and the
+# pseudo-terminal holder, from BENCH_NATIVE_BUILD (a native build tree: tools/run-tests.sh hands
+# its own) or, without it, built here in build/. Needs mingw-w64, Wine and, for the Qt parts, what
+# tools/install-deps.sh installs; run as root, so that /dev/ttyS* can be hidden from Wine
+# (tools/wine.sh), else it builds only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ -z "${BENCH_SERIAL_HIDDEN:-}" ]]; then
-  if unshare -m true 2>/dev/null; then
-    exec unshare -m env BENCH_SERIAL_HIDDEN=1 "$0" "$@"
-  fi
-  echo "run-windows-tests: cannot hide /dev/ttyS* from Wine (needs root for a mount namespace):" \
-       "building only, nothing runs under Wine" >&2
-  BENCH_WINE_RUNS=0
-fi
-if [[ -n "${BENCH_SERIAL_HIDDEN:-}" ]]; then
-  for tty in /dev/ttyS*; do
-    [[ -e "$tty" ]] && mount --bind /dev/null "$tty"
-  done
-fi
-runs=${BENCH_WINE_RUNS:-1}
-
-# A fresh prefix of the build's own, COM links gone before anything else runs in it. (No
-# persistent Wine server: the services a first client starts inherit its output, and would hold
-# a test runner's pipe open for as long as the server lives.)
-wine_prefix() {
-  export WINEPREFIX="$PWD/$1/wine" WINEDEBUG=-all
-  if [[ ! -d "$WINEPREFIX/dosdevices" ]]; then
-    wineboot --init >/dev/null 2>&1 || true
-    wineserver --wait || true
-  fi
-  rm -f "$WINEPREFIX"/dosdevices/com*
-}
+source tools/wine.sh
+hide_serial_ports "$0" "$@"
 
 core=build-windows
 cmake -S . -B "$core" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
 cmake --build "$core"
-if ((runs)); then
-  wine_prefix "$core"
+if ((wine_runs)); then
+  wine_prefix "$PWD/$core/wine"
   ctest --test-dir "$core" --output-on-failure
 fi
 
@@ -59,12 +36,12 @@ full=build-windows-qt
 cmake -S . -B "$full" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DQT_WINDOWS_PREFIX="$qt" -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
 cmake --build "$full"
-((runs)) || exit 0
-wine_prefix "$full"
+((wine_runs)) || exit 0
+wine_prefix "$PWD/$full/wine"
 ctest --test-dir "$full" --output-on-failure
 
 # The programs as a Windows user starts them, Qt's DLLs and plugins from the kit.
-export WINEPATH="Z:${qt//\//\\}\\bin" QT_PLUGIN_PATH="Z:${qt//\//\\}\\plugins"
+use_qt_kit "$qt"
 help=$(wine "$full/app/i2c-bench.exe" --help)
 grep -q -- '--list-ports' <<<"$help"
 wine "$full/app/i2c-bench-sim.exe" --version
@@ -74,5 +51,13 @@ grep -q '^ok    identity  Si4735-D60' <<<"$probe"
 table=$(wine "$full/app/i2c-bench-sim.exe" --sweep AM:531-567:9 | tr -d '\r')
 grep -qx '549,45,22,1353,135.535,620.11,ok' <<<"$table"
 echo "windows programs: --help, --probe and a sweep on the simulated board under Wine"
-tools/windows-serial-check.sh "${BENCH_NATIVE_BUILD:-build}" "$full" "$qt"
+
+native=${BENCH_NATIVE_BUILD:-}
+if [[ -z "$native" ]]; then
+  # The same configuration as tools/run-tests.sh, so that neither rebuilds the other's work.
+  native=build
+  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
+  cmake --build "$native" --target i2c-bench fake_uart_preload pty_holder
+fi
+tools/windows-serial-check.sh "$native" "$full" "$qt"
 tools/windows-package-check.sh "$full"

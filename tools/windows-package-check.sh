@@ -4,11 +4,13 @@
 # into a picture) with nothing but what the installer put there, checks the Start-menu entries,
 # and uninstalls it again.
 #   tools/windows-package-check.sh WINDOWS_BUILD
-# Run it from tools/run-windows-tests.sh, which hides /dev/ttyS* from Wine first.
+# Needs NSIS and unzip; run it from tools/run-windows-tests.sh, which hides /dev/ttyS* from Wine
+# first.
 set -euo pipefail
+source "$(dirname "$0")/wine.sh"
+need_hidden_serial_ports
 build=$(realpath "$1")
 nsis_conf=$(realpath "$(dirname "$0")/../packaging/nsis")
-[[ -n "${BENCH_SERIAL_HIDDEN:-}" ]] || { echo "run this from tools/run-windows-tests.sh" >&2; exit 2; }
 rm -f "$build"/si4735-bench-*-win64.{exe,zip}
 # A 64-bit installer (packaging/nsis/nsisconf.nsh), for a Wine without its 32-bit layer.
 (cd "$build" && NSISCONFDIR="$nsis_conf" cpack >/dev/null)
@@ -21,11 +23,7 @@ grep -q 'bin/platforms/qwindows.dll' <<<"$listing"
 # A prefix of its own, new each time, as a user's machine that never had the bench; nothing of
 # the build's Qt kit on the way: the installed programs find their own DLLs.
 unset WINEPATH QT_PLUGIN_PATH
-export WINEDEBUG=-all WINEPREFIX="$build/wine-package"
-rm -rf "$WINEPREFIX"
-wineboot --init >/dev/null 2>&1 || true
-wineserver --wait || true
-rm -f "$WINEPREFIX"/dosdevices/com*
+wine_prefix "$build/wine-package" fresh
 trap 'wineserver --wait || true' EXIT
 drive_c="$WINEPREFIX/drive_c"
 wine "$installer" /S

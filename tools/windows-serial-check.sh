@@ -7,10 +7,13 @@
 # make must be the same, byte for byte. This is where the Windows line calls (CreateFileW,
 # SetCommState, EscapeCommFunction, GetCommModemStatus) meet a device.
 #   tools/windows-serial-check.sh NATIVE_BUILD WINDOWS_BUILD QT_KIT
-# Run it from tools/run-windows-tests.sh, which hides /dev/ttyS* from Wine first.
+# NATIVE_BUILD holds the Linux program, the preloaded fake UART and the pseudo-terminal holder;
+# WINEPREFIX names a prefix of the caller's. Run it from tools/run-windows-tests.sh, which hides
+# /dev/ttyS* from Wine first.
 set -euo pipefail
+source "$(dirname "$0")/wine.sh"
+need_hidden_serial_ports
 native=$(realpath "$1") windows=$(realpath "$2") qt=$(realpath "$3")
-[[ -n "${BENCH_SERIAL_HIDDEN:-}" ]] || { echo "run this from tools/run-windows-tests.sh" >&2; exit 2; }
 work=$(mktemp -d)
 holders=()
 trap 'kill "${holders[@]}" 2>/dev/null || true; wineserver --wait || true; rm -rf "$work"' EXIT
@@ -36,7 +39,8 @@ env XDG_CONFIG_HOME="$work" LD_PRELOAD="$preload" FAKE_UART_DEVICE="$linux_pty" 
   "$native/app/i2c-bench" "${sweep[@]}" --port "COM1=$missing" --port "COM2=$linux_pty" \
   --port "COM3=$missing" --port "COM4=$missing" >"$work/linux.csv" 2>/dev/null || true
 
-export WINEDEBUG=-all WINEPATH="Z:${qt//\//\\}\\bin" QT_PLUGIN_PATH="Z:${qt//\//\\}\\plugins"
+export WINEDEBUG=-all
+use_qt_kit "$qt"
 # A Wine server of the check's own, started by a client without the fake (and quiet: the server
 # and the services it starts keep that client's output); the program below, started within the
 # server's 3 s of grace, uses it.

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Checks the rooms of the house and their size. Prints each rule broken and exits 1, else 0.
+#   - Includes run one way: app -> modes -> window -> receiver -> line; sim sees line alone.
+#     Inside modes/, a mode's folder sees common/ and itself, the watch and the comparison also
+#     the sweep (its plans and its table); common/ sees only itself.
+#   - No function in app/ or modes/ runs over 80 lines.
+#   - app/ holds the programs and the command line only: under 1,000 lines.
+# Needs bash, find, grep and awk; run it from anywhere.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+broken=0
+say() {
+  echo "$*"
+  broken=1
+}
+
+declare -A rank=([line]=0 [receiver]=1 [window]=2 [modes]=3 [app]=4)
+
+# Whether a file of modes/<room> may include modes/<other>.
+mode_sees() {
+  local room=$1 other=$2
+  [[ $other == "$room" || ($room != common && $other == common) ]] && return 0
+  [[ $other == sweep && ($room == watch || $room == compare) ]]
+}
+
+while IFS=: read -r file included; do
+  included=${included#\#include \"}
+  included=${included%\"}
+  top=${file%%/*}
+  room=${file#*/}
+  room=${room%%/*}
+  to=${included%%/*}
+  [[ $to == "$top" && $top != modes ]] && continue
+  if [[ $top == sim ]]; then
+    [[ $to == line ]] || say "$file includes $included: the simulated board sees the line layer alone"
+    continue
+  fi
+  if [[ $to == sim ]]; then
+    [[ $top == app ]] || say "$file includes $included: only the simulated program builds a board"
+    continue
+  fi
+  if [[ $top == modes && $to == modes ]]; then
+    other=${included#*/}
+    other=${other%%/*}
+    mode_sees "$room" "$other" || say "$file includes $included: modes/$room does not see modes/$other"
+    continue
+  fi
+  ((${rank[$to]} <= ${rank[$top]})) || say "$file includes $included: $top is below $to"
+done < <(find app modes window receiver line sim -name '*.h' -o -name '*.cpp' | sort |
+  xargs grep -HoE '^#include "(app|modes|window|receiver|line|sim)/[^"]+"')
+
+# Function bodies: from a line that opens one (a signature's "{", not a control statement or a
+# type) to its closing brace, braces counted outside strings, characters and comments.
+while IFS= read -r file; do
+  awk -v file="$file" '
+    function braces(text,    i, c, n, quoted) {
+      n = 0; quoted = ""
+      for (i = 1; i <= length(text); i++) {
+        c = substr(text, i, 1)
+        if (quoted != "") {
+          if (c == "\\") { i++; continue }
+          if (c == quoted) quoted = ""
+          continue
+        }
+        if (c == "\"" || c == "\047") { quoted = c; continue }
+        if (c == "/" && substr(text, i + 1, 1) == "/") break
+        if (c == "{") n++
+        if (c == "}") n--
+      }
+      return n
+    }
+    {
+      line = $0
+      stripped = line; sub(/^[ \t]+/, "", stripped)
+      opens = !inside && stripped ~ /\)[ a-z&]*\{$/ && stripped !~ /^(if|for|while|switch|else|do|try|catch|namespace|class|struct|enum|union|return|case|\}|:)/ && stripped !~ /=/
+      if (opens) { inside = 1; start = NR; base = depth }
+      depth += braces(line)
+      if (inside && depth == base) {
+        if (NR - start + 1 > 80) printf "%s:%d: a function of %d lines (80 at most)\n", file, start, NR - start + 1
+        inside = 0
+      }
+    }
+  ' "$file"
+done < <(find app modes -name '*.cpp' -o -name '*.h' | sort) >"${TMPDIR:-/tmp}/check-structure.$$"
+if [[ -s "${TMPDIR:-/tmp}/check-structure.$$" ]]; then
+  cat "${TMPDIR:-/tmp}/check-structure.$$"
+  broken=1
+fi
+rm -f "${TMPDIR:-/tmp}/check-structure.$$"
+
+lines=$(cat app/*.cpp app/*.h | wc -l)
+((lines < 1000)) || say "app/ has $lines lines (under 1,000: the programs and the command line only)"
+
+exit "$broken"
