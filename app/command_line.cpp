@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/mode_table.h"
+#include "app/nearest_word.h"
 #include "line/port_text.h"
 
 #ifndef BENCH_VERSION
@@ -85,9 +86,11 @@ void buildParser(Parser& p, const ProgramInfo& program) {
                                "(DTR = SDA, RTS = SCL, CTS reads SDA, TXD = reset).")
               : QStringLiteral("SI4735 bench on a simulated receiver board attached to COM2.")) +
         QStringLiteral("\nWithout a mode it shows the bench's window."));
-    p.parser.addPositionalArgument(QStringLiteral("COMn"),
-                                   QStringLiteral("With --probe: the port to probe."),
-                                   QStringLiteral("[COMn]"));
+    p.parser.addPositionalArgument(
+        QStringLiteral("COMn"),
+        QStringLiteral("The port to open (COM1 to COM4) instead of COM2, else COM1: for the "
+                       "window, --probe, --sweep and --watch."),
+        QStringLiteral("[COMn]"));
     p.parser.addOption(p.help);
     p.parser.addOption(p.version);
     for (const ModeRow* row : modeTable()) {
@@ -153,10 +156,13 @@ QString takePositionals(const Parser& p, const ModeRow* chosen, modes::Options& 
         positional.clear();
     }
     if (chosen->positional == ModeRow::Positional::Port && !positional.isEmpty()) {
-        const auto n = line::portNumber(positional.takeFirst().toStdString());
+        // COMn and nothing more: a mode text ("COM2:115200") is no port's name here.
+        const QString named = positional.takeFirst();
+        const auto n = named.size() == 4 ? line::portNumber(named.toStdString()) : std::nullopt;
         if (!n) {
-            return QStringLiteral("--") + latin(chosen->option) +
-                   QStringLiteral(" takes a port COM1 to COM4");
+            return (chosen->option ? QStringLiteral("--") + latin(chosen->option)
+                                   : QStringLiteral("the window")) +
+                   QStringLiteral(" takes a port COM1 to COM4, not '") + named + u'\'';
         }
         o.port = *n;
     }
@@ -193,6 +199,42 @@ QString readOptions(const Parser& p, modes::Options& o) {
     return {};
 }
 
+// Every option's names, for "did you mean ...?".
+QStringList knownOptions(const Parser& p) {
+    QStringList names;
+    for (const QCommandLineOption* o : {&p.help, &p.version}) names += o->names();
+    for (const auto& m : p.modes) names += m.second->names();
+    for (const auto& o : p.own) names += o.second->names();
+    for (const auto* o : {&p.csv, &p.png, &p.chart, &p.vcd, &p.log, &p.port}) {
+        if (*o) names += (*o)->names();
+    }
+    return names;
+}
+
+// What the parser refused, with the option meant where a slip made an unknown one.
+QString parseError(const Parser& p) {
+    QString text = p.parser.errorText();
+    const QStringList unknown = p.parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString meant = nearestWord(unknown.constFirst(), knownOptions(p));
+        if (!meant.isEmpty()) {
+            text += QStringLiteral(" Did you mean --") + meant + QStringLiteral("?");
+        }
+    }
+    return text;
+}
+
+// A value given twice would leave one of the two unchecked or unread: only --port repeats.
+QString repeatedOption(const Parser& p) {
+    const QStringList given = p.parser.optionNames();
+    for (const QString& name : given) {
+        if (name != QStringLiteral("port") && given.count(name) > 1) {
+            return QStringLiteral("--") + name + QStringLiteral(" is given more than once");
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 QStringList argumentsOf(int argc, char** argv) {
@@ -215,7 +257,7 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
     };
     Parser p;
     buildParser(p, program);
-    if (!p.parser.parse(arguments)) return bad(p.parser.errorText());
+    if (!p.parser.parse(arguments)) return bad(parseError(p));
     if (p.parser.isSet(p.help)) {
         return stop(0, p.parser.helpText().replace(QStringLiteral("<executable_name>"), name));
     }
@@ -228,7 +270,8 @@ CommandLine parseCommandLine(const ProgramInfo& program, const QStringList& argu
         }
     }
     CommandLine result;
-    QString error = chooseMode(p, result);
+    QString error = repeatedOption(p);
+    if (error.isEmpty()) error = chooseMode(p, result);
     if (error.isEmpty()) error = checkCompanions(p, result.mode);
     if (error.isEmpty()) error = takePositionals(p, result.mode, result.options);
     if (error.isEmpty()) error = readOptions(p, result.options);

@@ -10,18 +10,20 @@
 #include "line/serial_line.h"
 #include "modes/list_ports/list_ports.h"
 
-namespace {
-const QString kByIdDir = QStringLiteral("/dev/serial/by-id");
-}
-
 int main(int argc, char* argv[]) {
     const app::CommandLine commandLine =
         app::parseCommandLine({app::Program::RealPort, {}}, app::argumentsOf(argc, argv));
     if (commandLine.exitStatus) return app::stopWith(commandLine);
 
     app::PortSettings settings;
-    const app::PortMapping ports =
-        app::resolvePorts(commandLine.options.portAssignments, settings, kByIdDir);
+    const app::PortMapping ports = app::resolvePorts(commandLine.options.portAssignments, settings);
+    if (!ports.errors.empty()) {
+        for (const std::string& error : ports.errors) {
+            std::fprintf(stderr, "i2c-bench: %s\n", error.c_str());
+        }
+        std::fprintf(stderr, "Try 'i2c-bench --help' for more information.\n");
+        return 2;
+    }
     std::vector<std::string> notes = ports.notes;
     QString error;
     if (!settings.sync(error)) notes.push_back(error.toStdString());
@@ -33,9 +35,9 @@ int main(int argc, char* argv[]) {
         [&serial] { return serial.nowNs(); },
         [&ports](int port) { return ports.map[static_cast<std::size_t>(port - 1)].toStdString(); },
         [&ports](int port) {
-            return line::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)], kByIdDir);
+            return line::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)]);
         },
-        [&ports] { return modes::portListing(line::systemSerialPorts(kByIdDir), ports.map); },
+        [&ports] { return modes::portListing(line::systemSerialPorts(), ports.map); },
         "net.si4735bench.I2cBench",
         notes};
     return app::runProgram(argc, argv, "i2c-bench", commandLine, backend);

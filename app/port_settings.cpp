@@ -1,9 +1,16 @@
 #include "app/port_settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include "app/nearest_word.h"
 #include "line/port_list.h"
 #include "line/port_text.h"
 
@@ -38,6 +45,10 @@ void PortSettings::forget(int port) {
     settings_->remove(key(port));
 }
 
+QString PortSettings::fileName() const {
+    return settings_->fileName();
+}
+
 bool PortSettings::sync(QString& error) {
     settings_->sync();
     if (settings_->status() == QSettings::NoError) return true;
@@ -45,8 +56,73 @@ bool PortSettings::sync(QString& error) {
     return false;
 }
 
+namespace {
+
+#if defined(_WIN32)
+ResolvedDevice resolveOnThisSystem(const QString& given, const line::DevicePlaces&) {
+    // Windows names its ports COMn (\\.\COMn for the native path).
+    static const QRegularExpression com(QStringLiteral("^(\\\\\\.\\)?COM[0-9]+$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (com.match(given).hasMatch()) return {given, true, {}, {}};
+    std::string error = "'" + given.toStdString() +
+                        "' is no Windows serial port: COMn, as the Device Manager or --list-ports "
+                        "names it";
+    if (const QString meant = nearestWord(given, {QStringLiteral("default")}); !meant.isEmpty()) {
+        error += "; did you mean '" + meant.toStdString() + "'?";
+    }
+    return {{}, false, {}, error};
+}
+#else
+// The names in `dev` a slip may have been meant for: "default" and the terminals.
+QStringList namesMeant(const QString& dev) {
+    QStringList names{QStringLiteral("default")};
+    names += QDir(dev).entryList({QStringLiteral("tty*")}, QDir::System | QDir::Files);
+    return names;
+}
+
+ResolvedDevice resolveOnThisSystem(const QString& given, const line::DevicePlaces& places) {
+    QString path = given;
+    if (!given.contains(u'/')) {
+        path = places.dev + u'/' + given;
+        if (!QFileInfo::exists(path)) {
+            std::string error =
+                "no device '" + given.toStdString() + "' in " + places.dev.toStdString();
+            const QString meant = nearestWord(given, namesMeant(places.dev));
+            error += meant.isEmpty() ? "; --list-ports shows the serial ports there are"
+                                     : "; did you mean '" + meant.toStdString() + "'?";
+            return {{}, false, {}, error};
+        }
+    }
+    path = QFileInfo(path).absoluteFilePath();
+    const std::string shown = path.toStdString();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return {path, false, shown + " is not there now: used for this run, not remembered", {}};
+    }
+    if (S_ISDIR(st.st_mode)) return {{}, false, {}, shown + " is a folder, not a serial device"};
+    if (!S_ISCHR(st.st_mode)) return {{}, false, {}, shown + " is no device: not a serial port"};
+    // A serial port has a device behind its terminal (a UART, a USB adapter).
+    const QString name = QFileInfo(QFileInfo(path).canonicalFilePath()).fileName();
+    if (!QFileInfo::exists(places.ttys + u'/' + name + QStringLiteral("/device"))) {
+        return {path,
+                false,
+                shown +
+                    " is not a serial port the system lists (a pseudo-terminal?): used for "
+                    "this run, not remembered",
+                {}};
+    }
+    return {line::stableDeviceName(path, places.byId), true, {}, {}};
+}
+#endif
+
+}  // namespace
+
+ResolvedDevice resolveDevice(const QString& given, const line::DevicePlaces& places) {
+    return resolveOnThisSystem(given, places);
+}
+
 PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
-                         PortSettings& settings, const QString& byIdDir) {
+                         PortSettings& settings, const line::DevicePlaces& places) {
     PortMapping m;
     for (int port = 1; port <= 4; ++port) {
         const QString device = settings.remembered(port);
@@ -56,24 +132,34 @@ PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
     }
     const auto defaults = line::SerialLine::defaultPortMap();
     for (const modes::PortAssignment& a : assignments) {
-        const int port = a.port;
-        const auto i = static_cast<std::size_t>(port - 1);
-        const QString& given = a.device;
-        const std::string com = "COM" + std::to_string(port);
-        if (given == QStringLiteral("default")) {
-            settings.forget(port);
+        const auto i = static_cast<std::size_t>(a.port - 1);
+        const std::string com = "COM" + std::to_string(a.port);
+        if (a.device == QStringLiteral("default")) {
+            settings.forget(a.port);
             m.map[i] = defaults[i];
             m.origin[i].clear();
             m.notes.push_back("forgot " + com + "'s mapping: back to " + defaults[i].toStdString());
             continue;
         }
-        const QString stable = line::stableDeviceName(given, byIdDir);
-        settings.remember(port, stable);
-        m.map[i] = stable;
+        const ResolvedDevice d = resolveDevice(a.device, places);
+        if (!d.error.empty()) {
+            m.errors.push_back("--port " + com + "=" + a.device.toStdString() + ": " + d.error);
+            continue;
+        }
+        m.map[i] = d.device;
+        if (!d.remember) {
+            m.origin[i] = QStringLiteral("this run");
+            m.notes.push_back(com + " = " + d.note);
+            continue;
+        }
+        settings.remember(a.port, d.device);
         m.origin[i] = QStringLiteral("given");
-        std::string note = "remembered " + com + " = " + stable.toStdString();
-        if (stable != given) note += " (the stable name of " + given.toStdString() + ")";
-        m.notes.push_back(note + " for later starts; " + com + "=default forgets it");
+        std::string note = "remembered " + com + " = " + d.device.toStdString();
+        if (d.device != QFileInfo(a.device).absoluteFilePath() && d.device != a.device) {
+            note += " (the stable name of " + a.device.toStdString() + ")";
+        }
+        m.notes.push_back(note + " in " + settings.fileName().toStdString() +
+                          " for later starts; " + com + "=default forgets it");
     }
     return m;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "line/port_list.h"
 #include "line/serial_line.h"
 #include "modes/common/options.h"
 
@@ -15,7 +16,7 @@ class QSettings;
 namespace app {
 
 // The COMn mappings a user gave with --port, remembered per user with Qt's settings (on Linux
-// ~/.config/si4735-bench/ports.conf, or below $XDG_CONFIG_HOME), so that later starts and the
+// ~/.config/si4735-bench/ports.ini, or below $XDG_CONFIG_HOME), so that later starts and the
 // menu entries find a USB adapter without being told again.
 class PortSettings {
   public:
@@ -28,23 +29,39 @@ class PortSettings {
     void forget(int port);
     // False, with the reason, when what was remembered or forgotten could not be stored.
     bool sync(QString& error);
+    // The file they are kept in.
+    QString fileName() const;
 
   private:
     std::unique_ptr<QSettings> settings_;
 };
 
+// What a --port device names, looked at before anything is remembered: an absolute path, a
+// path from here, or a bare name under /dev (on Windows a COMn name). A typing slip ("deafult"),
+// a folder or a file is refused (error, with the nearest word where one is close). A device that
+// is there and a serial port the system lists is remembered, by its stable name; one that is not
+// there now, or no serial port (a pseudo-terminal), is used for this run alone (note says so).
+struct ResolvedDevice {
+    QString device;  // as it is to be used; empty where refused
+    bool remember = false;
+    std::string note;   // why it is not remembered
+    std::string error;  // why it is refused
+};
+ResolvedDevice resolveDevice(const QString& given, const line::DevicePlaces& places);
+
 // The ports the real-port program uses and where each mapping comes from.
 struct PortMapping {
     line::SerialLine::PortMap map = line::SerialLine::defaultPortMap();
-    std::array<QString, 4> origin{};  // "", "remembered", "given"
+    std::array<QString, 4> origin{};  // "", "remembered", "given", "this run"
     std::vector<std::string> notes;   // what was remembered or forgotten now, for standard error
+    std::vector<std::string> errors;  // --port devices refused: the program stops (status 2)
 };
 
 // The default devices, over them the remembered mappings, over those the --port assignments
 // (COM2 = /dev/ttyUSB0, or COM2 = default), which are remembered (by their stable name) or
-// forgotten for later starts.
+// forgotten for later starts (resolveDevice says which).
 PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
-                         PortSettings& settings, const QString& byIdDir);
+                         PortSettings& settings, const line::DevicePlaces& places = {});
 
 // One line naming the mapping in use: "ports: COM1 /dev/ttyS0, COM2 /dev/serial/by-id/usb-...
 // (remembered), COM3 /dev/ttyS2, COM4 /dev/ttyS3".

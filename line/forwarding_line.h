@@ -24,6 +24,7 @@ class ForwardingLine : public LineInterface {
     std::string openFailure() const override { return inner_.openFailure(); }
     std::int64_t nowNs() const override { return inner_.nowNs(); }
     bool breakRefused() const override { return inner_.breakRefused(); }
+    bool hasModemLines() const override { return inner_.hasModemLines(); }
     ReadBack readBack() const override { return inner_.readBack(); }
     void setReadBack(const ReadBack& readBack) override { inner_.setReadBack(readBack); }
 

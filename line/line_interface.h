@@ -63,6 +63,9 @@ class LineInterface {
     // Whether the port refused the last TXD call: an adapter without a break (PL2303 clones)
     // cannot hold TXD, so the receiver cannot be reset through it.
     virtual bool breakRefused() const { return false; }
+    // False once a DTR, RTS or CTS call found the open device without modem lines (a
+    // pseudo-terminal, /dev/null): no serial port, whatever is wired to it.
+    virtual bool hasModemLines() const { return true; }
 
     // The read-back of the open port as measured when it opened; a port opens unmeasured.
     virtual ReadBack readBack() const { return readBack_; }

@@ -13,7 +13,7 @@ std::string openFailureText(const std::string& device, OpenError error,
         case OpenError::NotFound:
             return text +
                    "; is the adapter plugged in and the name right? --list-ports shows the "
-                   "serial ports there are";
+                   "serial ports there are, --port COMn=DEVICE maps one";
         case OpenError::PermissionDenied:
             return text +
                    "; the user may not open it: add the user to the dialout group (sudo "

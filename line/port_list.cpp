@@ -36,9 +36,9 @@ QString attribute(const QString& dir, const char* name) {
 // to check them, and a machine's first serial port may be its console). A tty is a serial port
 // when it has a device behind it; an 8250-style port only when its UART type is known (not 0);
 // a USB adapter's maker, product, serial number and ids come from its USB device above it.
-std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
+std::vector<SerialPortRecord> systemSerialPorts(const DevicePlaces& places) {
     std::vector<SerialPortRecord> out;
-    const QDir ttys(QStringLiteral("/sys/class/tty"));
+    const QDir ttys(places.ttys);
     for (const QString& name :
          ttys.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
         const QString dir = ttys.filePath(name);
@@ -47,10 +47,10 @@ std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
         const QString type = attribute(dir, "type");
         if (!type.isEmpty() && type == QStringLiteral("0")) continue;  // no UART there
         SerialPortRecord r;
-        r.device = QStringLiteral("/dev/") + name;
+        r.device = places.dev + u'/' + name;
         r.driver =
             QFileInfo(QFileInfo(dir + QStringLiteral("/device/driver")).symLinkTarget()).fileName();
-        const QString stable = stableDeviceName(r.device, byIdDir);
+        const QString stable = stableDeviceName(r.device, places.byId);
         if (stable != r.device) r.byId = stable;
         for (QString up = device.canonicalFilePath(); up.count(u'/') > 2;
              up = QFileInfo(up).path()) {
@@ -68,12 +68,12 @@ std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
     return out;
 }
 #else
-std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir) {
+std::vector<SerialPortRecord> systemSerialPorts(const DevicePlaces& places) {
     std::vector<SerialPortRecord> out;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         SerialPortRecord r;
         r.device = info.systemLocation();
-        const QString stable = stableDeviceName(r.device, byIdDir);
+        const QString stable = stableDeviceName(r.device, places.byId);
         if (stable != r.device) r.byId = stable;
         r.description = info.description();
         r.manufacturer = info.manufacturer();
@@ -93,9 +93,9 @@ const AdapterProfile* adapterOf(const SerialPortRecord& port) {
     return port.vendorId ? adapterOfUsbVendor(*port.vendorId) : nullptr;
 }
 
-const AdapterProfile* adapterOfDevice(const QString& device, const QString& byIdDir) {
+const AdapterProfile* adapterOfDevice(const QString& device, const DevicePlaces& places) {
     const QString real = realDevicePath(device);
-    for (const SerialPortRecord& r : systemSerialPorts(byIdDir)) {
+    for (const SerialPortRecord& r : systemSerialPorts(places)) {
         if (realDevicePath(r.device) == real) return adapterOf(r);
     }
     return nullptr;

@@ -20,14 +20,21 @@ struct SerialPortRecord {
     QString driver;  // the kernel driver that serves it (Linux): ch341-uart, ftdi_sio, ...
 };
 
+// Where serial devices are found: the system's own places, or a test's folders.
+struct DevicePlaces {
+    QString dev = QStringLiteral("/dev");                // the devices by their names: ttyUSB0
+    QString byId = QStringLiteral("/dev/serial/by-id");  // their stable names
+    QString ttys = QStringLiteral("/sys/class/tty");     // a serial port has <name>/device here
+};
+
 // The serial ports of this system; nothing is opened to find them (sysfs on Linux, Qt's list
-// from the registry on Windows).
-std::vector<SerialPortRecord> systemSerialPorts(const QString& byIdDir);
+// from the registry on Windows). An 8250-style slot without a UART in it is none.
+std::vector<SerialPortRecord> systemSerialPorts(const DevicePlaces& places = {});
 
 // The kind of adapter a device is, from its driver (Linux) or its USB vendor (Windows); nullptr
 // where neither tells.
 const AdapterProfile* adapterOf(const SerialPortRecord& port);
-const AdapterProfile* adapterOfDevice(const QString& device, const QString& byIdDir);
+const AdapterProfile* adapterOfDevice(const QString& device, const DevicePlaces& places = {});
 
 // The device a name leads to (a link followed), or the name itself where it leads nowhere.
 QString realDevicePath(const QString& device);

@@ -83,6 +83,7 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
     openFailure_.clear();
     setReadBack({});
     breakRefused_ = false;
+    modemLines_ = true;
     if (portText == nullptr) return 0;
     const auto number = portNumber(portText);
     if (!number) return 0;
@@ -179,6 +180,7 @@ QString SerialLine::device() const {
 }
 
 void SerialLine::settle(LineOutcome outcome) {
+    if (outcome == LineOutcome::NoModemLines) modemLines_ = false;
     if (outcome == LineOutcome::DeviceGone) CLOSECOM();
 }
 
@@ -207,8 +209,9 @@ void SerialLine::TXD(int on) {
     if (!isOpen()) return;
     // An adapter whose driver has no break answers ENOTTY (Windows: not supported).
     const LineOutcome outcome = setBreak(handle_, on != 0);
+    // ENOTTY here is a driver without a break, not a device without modem lines.
     breakRefused_ = outcome == LineOutcome::NoModemLines;
-    settle(outcome);
+    if (outcome == LineOutcome::DeviceGone) CLOSECOM();
 }
 
 std::int16_t SerialLine::CTS() {

@@ -45,13 +45,14 @@ class SerialLine final : public LineInterface {
     std::string openFailure() const override { return openFailure_; }
     std::int64_t nowNs() const override;
     bool breakRefused() const override { return breakRefused_; }
+    bool hasModemLines() const override { return modemLines_; }
 
     // The device the open port is on, empty when none is open.
     QString device() const;
 
   private:
     // A device that has gone is closed and dropped at once; a device without modem lines, or a
-    // call that failed otherwise, changes nothing and is not reported.
+    // call that failed otherwise, changes nothing (hasModemLines() tells the one).
     void settle(LineOutcome outcome);
     // The event loop saw the device hang up (USB adapter pulled) while the bench was idle.
     void hungUp();
@@ -64,6 +65,7 @@ class SerialLine final : public LineInterface {
     NativeHandle handle_{};
     bool inHangUp_ = false;
     bool breakRefused_ = false;
+    bool modemLines_ = true;
     std::string openFailure_;
     QString openDevice_;  // Windows: the device opened natively
     ProcessPriority priority_;

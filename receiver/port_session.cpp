@@ -28,6 +28,26 @@ PortSession& PortSession::operator=(PortSession&& other) noexcept {
     return *this;
 }
 
+PortSession::Fault PortSession::fault() const {
+    if (!line_->hasModemLines()) return Fault::NoModemLines;
+    if (!line_->readBack().follows) return Fault::CtsDoesNotFollow;
+    return Fault::None;
+}
+
+std::string PortSession::describe(Fault fault, int port) {
+    const std::string com = "COM" + std::to_string(port);
+    switch (fault) {
+        case Fault::None:
+            break;
+        case Fault::NoModemLines:
+            return "is not a serial port with modem lines (a pseudo-terminal, /dev/null?): map " +
+                   com + " to the adapter with --port (--list-ports shows the serial ports)";
+        case Fault::CtsDoesNotFollow:
+            return "reads back nothing: its CTS does not follow SDA (see --probe)";
+    }
+    return {};
+}
+
 void PortSession::startBand(Band band, const Notice& notice) {
     BandStartup startup(
         *rx_, [](int) {}, notice);

@@ -26,6 +26,12 @@ class PortSession {
 
     int port() const { return port_; }  // COMn, 0: none opened
     bool opened() const { return port_ != 0; }
+    // Why the bus cannot be read on the open port, or nothing: the device has no modem lines
+    // (no serial port), or its CTS does not follow SDA (the read-back measured at the open).
+    enum class Fault { None, NoModemLines, CtsDoesNotFollow };
+    Fault fault() const;
+    // The fault in words, for a line after "COM2 ": empty for None.
+    static std::string describe(Fault fault, int port);
     Receiver& receiver() { return *rx_; }
     line::LineInterface& line() { return *line_; }
 

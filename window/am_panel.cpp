@@ -6,6 +6,7 @@
 #include "receiver/coil_formulas.h"
 #include "receiver/commands.h"
 #include "window/number_text.h"
+#include "window/reply_text.h"
 
 namespace window {
 namespace {
@@ -82,6 +83,10 @@ void AmPanel::seekAndShow() {
 
 void AmPanel::rsqStatus() {
     rx_.AM_RSQ_Status();
+    if (const QString failed = failedReply(rx_); !failed.isEmpty()) {
+        for (int field : {1, 2}) c_.text[field]->setText(failed);
+        return;
+    }
     showSignal();
 }
 
@@ -93,6 +98,11 @@ void AmPanel::showSignal() {
 
 void AmPanel::showReadout() {
     rx_.AM_Tune_Status();
+    // A reply without readings shows as what it is, in every readout, not as numbers.
+    if (const QString failed = failedReply(rx_); !failed.isEmpty()) {
+        for (int field : {4, 1, 2, 5, 6}) c_.text[field]->setText(failed);
+        return;
+    }
     const receiver::ReceiverReadings& r = rx_.readings();
     c_.text[4]->setText(Show_Plain(r.Freq));
     showSignal();

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "window/number_text.h"
+#include "window/reply_text.h"
 
 namespace window {
 namespace {
@@ -31,7 +32,8 @@ void FmPanel::seek() {
     rx_.FM_Seek_Freq();
     rx_.wait(kSeekWaitMs);
     rx_.FM_Tune_Status();
-    c_.text[3]->setText(Show_Plain(rx_.readings().Freq));
+    const QString failed = failedReply(rx_);
+    c_.text[3]->setText(failed.isEmpty() ? Show_Plain(rx_.readings().Freq) : failed);
 }
 
 }  // namespace window

@@ -35,9 +35,9 @@ MainWindow::~MainWindow() {
     release();
 }
 
-void MainWindow::load() {
+void MainWindow::load(int port) {
     released_ = false;
-    ports_->load();
+    ports_->load(port);
 }
 
 void MainWindow::release() {

@@ -20,7 +20,8 @@ class MainWindow : public QWidget {
     explicit MainWindow(line::LineInterface& line, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void load();
+    // Opens COM2, else COM1, or `port` where one is asked for (1..4).
+    void load(int port = 0);
     const receiver::ReceiverReadings& readings() const { return rx_.readings(); }
 
   protected:

@@ -6,9 +6,11 @@
 namespace window {
 namespace {
 
-void modalBox(QWidget* parent, const QString& text) {
+void modalBox(QWidget* parent, const QString& text, const QString& detail) {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     parent);
+    // Shown at once under the text: a program started from the menu has no terminal to say it on.
+    box.setInformativeText(detail);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -25,8 +27,8 @@ bool& ended() {
 
 }  // namespace
 
-void showMessage(QWidget* parent, const QString& text) {
-    if (!ended()) handler()(parent, text);
+void showMessage(QWidget* parent, const QString& text, const QString& detail) {
+    if (!ended()) handler()(parent, text, detail);
 }
 
 void setMessageHandler(MessageHandler h) {

@@ -34,14 +34,31 @@ QByteArray SerialPorts::portText(int port) {
     return QByteArray::fromStdString(line::portOpenText(port));
 }
 
-void SerialPorts::load() {
+QString SerialPorts::whyNot(int port) const {
+    const std::string why = line_.openFailure();
+    return QStringLiteral("COM%1: ").arg(port) +
+           (why.empty() ? QStringLiteral("did not open") : QString::fromStdString(why));
+}
+
+void SerialPorts::load(int port) {
     loading_ = true;
-    if (line_.OPENCOM(portText(kFirstChoice).constData()) != 0) {
+    if (port != 0) {
+        // The port asked for, through its option as a user's choice would go.
+        if (controls_.ports->checkedId() == port) {
+            optionSelected(port);
+        } else {
+            controls_.option[port]->setChecked(true);
+        }
+    } else if (line_.OPENCOM(portText(kFirstChoice).constData()) != 0) {
         line::measureReadBack(line_);
     } else {
+        const QString firstWhy = whyNot(kFirstChoice);
         const bool fallbackOpened = line_.OPENCOM(portText(kFallback).constData()) != 0;
+        const QString fallbackWhy = whyNot(kFallback);
         controls_.option[kFallback]->setChecked(true);  // reopens COM1 through optionSelected
-        if (!fallbackOpened) showMessage(window_, QStringLiteral("COM Error"));
+        if (!fallbackOpened) {
+            showMessage(window_, QStringLiteral("COM Error"), firstWhy + u'\n' + fallbackWhy);
+        }
     }
     loading_ = false;
     line_.TIMEINIT();
@@ -52,7 +69,7 @@ void SerialPorts::load() {
 void SerialPorts::optionSelected(int port) {
     line_.CLOSECOM();
     if (line_.OPENCOM(portText(port).constData()) == 0) {
-        showMessage(window_, QStringLiteral("COM%1 Error").arg(port));
+        showMessage(window_, QStringLiteral("COM%1 Error").arg(port), whyNot(port));
         return;
     }
     // How late this port's CTS shows SDA, before anything is read from the bus.

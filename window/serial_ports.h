@@ -16,14 +16,18 @@ class SerialPorts : public QObject {
   public:
     SerialPorts(QWidget* window, line::LineInterface& line, line::I2cBus& bus, Controls& controls);
 
-    // COM2, else COM1 (through Option1, which reopens it), then a fresh time base and an idle bus.
-    void load();
+    // COM2, else COM1 (through Option1, which reopens it), or the port asked for (1..4, through
+    // its option), then a fresh time base and an idle bus. A port that does not open is said in a
+    // box, what the system said of it under the text.
+    void load(int port = 0);
     // TXD off, then the port closed. The receiver is not powered down.
     void close();
 
   private:
     void optionSelected(int port);
     static QByteArray portText(int port);
+    // "COM2: " and why the last open failed, for a box.
+    QString whyNot(int port) const;
 
     QWidget* window_;
     line::LineInterface& line_;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -83,7 +84,10 @@ QString ResultFile::name() const {
 
 bool ResultFile::write(const QByteArray& bytes) {
     if (!file_.isOpen()) return fail(QStringLiteral("not open"));
-    if (file_.write(bytes) != bytes.size() || !file_.flush()) return fail(file_.errorString());
+    if (file_.write(bytes) != bytes.size() || !file_.flush()) {
+        readerGone_ = errno == EPIPE;  // SIGPIPE is ignored: the write says so instead
+        return fail(file_.errorString());
+    }
     return true;
 }
 

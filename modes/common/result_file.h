@@ -34,6 +34,8 @@ class ResultFile {
     QString name() const;
     // "No space left on device" and the like.
     QString error() const { return error_; }
+    // Whether a write found no reader (a pipe whose reader ended, as `| head` does).
+    bool readerGone() const { return readerGone_; }
 
   private:
     bool fail(const QString& why);
@@ -42,6 +44,7 @@ class ResultFile {
     QString target_;
     QString temporary_;  // empty: written straight to the target
     bool kept_ = false;
+    bool readerGone_ = false;
     QString error_;
 };
 

@@ -85,8 +85,9 @@ bool checkAddress(receiver::Receiver& rx, Report& report) {
                     "strapped at its other address by SEN high; tie SEN to ground for 0x22");
     } else {
         report.fail("address",
-                    "no acknowledge for 0x22 (nor at 0xC6, SEN high): supply, SCL wire, reset "
-                    "line, SEN pin / address");
+                    "no acknowledge for 0x22, nor at its other address 0xC6 (used when SEN is "
+                    "high): a reset held low first (the RST pin, its level shifter), then the "
+                    "chip's supply, the SCL wire, the SEN pin");
     }
     return false;
 }
@@ -340,6 +341,14 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
     if (!session) return 2;
     const int port = session->port();
     const line::AdapterProfile* adapter = setup.adapterOf(port);
+    const std::string opened = "COM" + std::to_string(port) + " (" + setup.deviceOf(port) + ")";
+    if (session->fault() == receiver::PortSession::Fault::NoModemLines) {
+        // Nothing on it can be a board's fault.
+        report.fail("port", opened + " " +
+                                receiver::PortSession::describe(
+                                    receiver::PortSession::Fault::NoModemLines, port));
+        return 2;
+    }
     report.ok("port", "COM" + std::to_string(port) + " opened (" + setup.deviceOf(port) +
                           (adapter ? ", " + adapterName(adapter) : std::string()) + ")");
     report.watch(line);

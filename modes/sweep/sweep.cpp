@@ -47,23 +47,37 @@ SweepRow measure(receiver::Receiver& rx, Band band, int channel, double timeoutM
     return row;
 }
 
+// The first channels all without an answer: nothing acknowledges the chip's address, and the rest
+// of the band would only say so again.
+constexpr std::size_t kSilentChannels = 3;
+bool silentFromTheStart(const std::vector<SweepRow>& rows) {
+    if (rows.size() != kSilentChannels) return false;
+    for (const SweepRow& row : rows) {
+        if (row.result != SweepRow::Result::NoAnswer) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup) {
     SweepResult result;
-    receiver::PortSession session(line, {2, 1});
+    receiver::PortSession session(
+        line, setup.port ? std::vector<int>{*setup.port} : std::vector<int>{2, 1});
     if (!session.opened()) {
         result.status = 2;
-        result.message = "COM2 and COM1 did not open (see --probe)";
+        result.message = (setup.port ? "COM" + std::to_string(*setup.port) + " did not open"
+                                     : std::string("COM2 and COM1 did not open")) +
+                         " (see --probe)";
         return result;
     }
     const int port = session.port();
     result.port = port;
-    if (!line.readBack().follows) {
-        result.status = 1;
-        result.message = "COM" + std::to_string(port) +
-                         "'s CTS does not follow SDA, so nothing on the bus can be read (see "
-                         "--probe)";
+    if (const auto fault = session.fault(); fault != receiver::PortSession::Fault::None) {
+        // No serial port is no port; a bus that cannot be read is a failed check.
+        result.status = fault == receiver::PortSession::Fault::NoModemLines ? 2 : 1;
+        result.message =
+            "COM" + std::to_string(port) + " " + receiver::PortSession::describe(fault, port);
         return result;
     }
     session.startBand(plan.band, setup.notice);
@@ -102,6 +116,10 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
         failed |= row.result != SweepRow::Result::Ok && row.result != SweepRow::Result::EndStop;
         result.rows.push_back(row);
         setup.onRow(row, i + 1, total);
+        if (silentFromTheStart(result.rows)) {
+            result.message = "the chip does not answer; --probe shows why";
+            break;
+        }
     }
     result.status = failed ? 1 : 0;
     return result;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace modes {
 
 struct SweepSetup {
+    std::optional<int> port;  // COMn to sweep on; none: COM2, else COM1
     std::function<bool()> stopRequested = [] { return false; };
     double timeoutMs = 500;  // for one tune to complete
     // Told when the receiver has started in the band and the first channel is next.
@@ -31,12 +33,13 @@ struct SweepResult {
     std::string message;  // for standard error: no port, or how the sweep ended
 };
 
-// Opens the port as the window does (COM2, else COM1); where its CTS does not follow SDA (the
-// read-back measured at the open) nothing could be read, and it stops there with status 1.
+// Opens the port named, or as the window does (COM2, else COM1); where its CTS does not follow SDA
+// (the read-back measured at the open) nothing could be read, and it stops there with status 1.
 // Starts the receiver in the band with the band's start-up sequence, then for each channel
 // tunes and waits for the tune (receiver::tuneChannel) and reads the tune status. A stop request
 // ends the sweep between two channels; a port whose device went away ends it at the next frame,
-// keeping the channels measured before. The port is let go at the end as a window close does
+// keeping the channels measured before; a chip that answers none of the first three channels
+// ends it there. The port is let go at the end as a window close does
 // (TXD off, then closed).
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup);
 

@@ -27,6 +27,7 @@ SweepSetup setupFor(ModeContext& c, Band band, Results& results, std::int64_t& s
     // Rows and the progress line share one screen when both go to the terminal.
     const bool sharedScreen = progress && c.options.csvPath.isEmpty() && isTerminal(stdout);
     SweepSetup setup;
+    setup.port = c.options.port;
     setup.notice = [&c](const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", c.program.c_str(), text.c_str());
     };
@@ -53,6 +54,13 @@ SweepSetup setupFor(ModeContext& c, Band band, Results& results, std::int64_t& s
     return setup;
 }
 
+int rowsStatus(const std::vector<SweepRow>& rows) {
+    for (const SweepRow& row : rows) {
+        if (row.result != SweepRow::Result::Ok && row.result != SweepRow::Result::EndStop) return 1;
+    }
+    return 0;
+}
+
 // The sweep's summary on standard error, and for AM the coil advice: gives it (for the
 // picture's title).
 QString summarize(const std::string& program, const SweepPlan& plan, const SweepResult& result,
@@ -66,7 +74,8 @@ QString summarize(const std::string& program, const SweepPlan& plan, const Sweep
                  "completed tune\n",
                  program.c_str(), result.rows.size(), seconds,
                  static_cast<double>(result.rows.size()) / std::max(seconds, 1e-9), failed);
-    if (plan.band != Band::Am) return {};
+    // Advice comes from measured channels alone (end stops tell that the coil does not tune).
+    if (plan.band != Band::Am || failed == static_cast<int>(result.rows.size())) return {};
     const std::string advice = adviceLine(plan, adviseCoil(plan, result.rows));
     std::fprintf(stderr, "%s: %s\n", program.c_str(), advice.c_str());
     return QString::fromStdString(advice).replace(QStringLiteral("uH"), QStringLiteral("µH"));
@@ -88,6 +97,9 @@ int runSweepMode(ModeContext& c) {
     const SweepResult result = runSweep(c.line, plan, setupFor(c, plan.band, results, startNs));
     if (isTerminal(stderr) && !result.rows.empty()) std::fputc('\n', stderr);
     if (!results.table.close()) results.tableFailed = true;
+    // A reader that went away (| head) has what it wanted: the sweep ends quietly, with the
+    // status of the channels measured, as command-line tools do.
+    if (results.table.readerGone()) return rowsStatus(result.rows);
     if (results.tableFailed) {
         cannotWrite(c.program, "table", results.table);
     } else if (!result.message.empty()) {
@@ -129,7 +141,7 @@ const ModeRow& sweepMode() {
             "did not (or Ctrl+C), 2 bad arguments or no port.",
         .toolkit = toolkitFor,
         .saysOpenFailures = false,
-        .positional = ModeRow::Positional::None,
+        .positional = ModeRow::Positional::Port,
         .companions = {"csv", "png"},
         .check = checkPlan,
         .run = runSweepMode};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "modes/sweep/sweep_table.h"
 #include "receiver/channel_tune.h"
@@ -28,13 +29,15 @@ std::string inductanceText(const WatchReading& r) {
 }  // namespace
 
 Watch::Watch(line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs,
-             receiver::Notice notice)
-    : line_(line), plan_(plan), nowNs_(std::move(nowNs)), notice_(std::move(notice)) {}
+             receiver::Notice notice, std::optional<int> port)
+    : line_(line), plan_(plan), nowNs_(std::move(nowNs)), notice_(std::move(notice)), port_(port) {}
 
 int Watch::start() {
-    session_.emplace(line_, std::vector<int>{2, 1});
+    session_.emplace(line_, port_ ? std::vector<int>{*port_} : std::vector<int>{2, 1});
     if (!session_->opened()) {
-        message_ = "COM2 and COM1 did not open (see --probe)";
+        message_ = (port_ ? "COM" + std::to_string(*port_) + " did not open"
+                          : std::string("COM2 and COM1 did not open")) +
+                   " (see --probe)";
         return 2;
     }
     if (!line_.readBack().follows) {
@@ -89,42 +92,72 @@ bool Watch::next(WatchReading& r) {
     return true;
 }
 
+namespace {
+
+constexpr int kWidestBar = 24;
+constexpr int kNarrowestBar = 10;
+
+std::string formatted(const char* pattern, double a, double b = 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, a, b);
+    return text;
+}
+
+// The signal as a bar of `width` places, the best so far marked.
+std::string bar(int width, int rssi, int peakRssi) {
+    const auto place = [width](int dbuv) {
+        return std::clamp(dbuv * width / kBarTopDbuv, 0, width);
+    };
+    std::string bar(static_cast<std::size_t>(width), ' ');
+    std::fill_n(bar.begin(), place(rssi), '#');
+    const int peak = place(peakRssi);
+    if (peak > 0) bar[static_cast<std::size_t>(peak - 1)] = '|';
+    return "  [" + bar + "]";
+}
+
+}  // namespace
+
 std::string watchLine(const WatchPlan& plan, const WatchReading& r, int columns) {
-    char head[48];
-    if (plan.band == Band::Fm) {
-        std::snprintf(head, sizeof head, "%3d.%02d MHz", plan.channel / 100, plan.channel % 100);
+    const bool fm = plan.band == Band::Fm;
+    const std::string head =
+        fm ? formatted("%3.0f.%02.0f MHz", plan.channel / 100, plan.channel % 100)
+           : formatted("%5.0f kHz", plan.channel);
+    if (!r.answered) return head + "  no answer from the chip";
+    // The fields after the bar (the one thing a person peaking a coil looks at), in the order
+    // shown, each with its rank: on a narrow terminal the lesser go first.
+    struct Field {
+        std::string text;
+        int rank;  // 1 kept longest
+    };
+    const receiver::ReceiverReadings& x = r.readings;
+    std::vector<Field> fields{{formatted(" %3.0f dBuV", x.RSSI), 1},
+                              {formatted("  SNR %2.0f dB", x.SNR), 3}};
+    if (fm) {
+        fields.push_back({formatted("  cap %3.0f", x.AntCap), 6});
     } else {
-        std::snprintf(head, sizeof head, "%5d kHz", plan.channel);
+        fields.push_back({formatted("  cap %4.0f", x.AntCap), 6});
+        fields.push_back({formatted(" %7.2f pF", r.antenna.capacitancePf), 5});
+        fields.push_back({"  " + inductanceText(r), 2});
     }
-    if (!r.answered) return std::string(head) + "  no answer from the chip";
-    char tail[160];
-    if (plan.band == Band::Fm) {
-        std::snprintf(tail, sizeof tail, " %3d dBuV  SNR %2d dB  cap %3d  peak %d dBuV",
-                      r.readings.RSSI, r.readings.SNR, r.readings.AntCap, r.peakRssi);
-    } else {
-        std::snprintf(tail, sizeof tail,
-                      " %3d dBuV  SNR %2d dB  cap %4d %7.2f pF  %s  peak %d dBuV", r.readings.RSSI,
-                      r.readings.SNR, r.readings.AntCap, r.antenna.capacitancePf,
-                      inductanceText(r).c_str(), r.peakRssi);
+    fields.push_back({formatted("  peak %.0f dBuV", r.peakRssi), 4});
+    const auto length = [&fields] {
+        std::size_t n = 0;
+        for (const Field& f : fields) n += f.text.size();
+        return static_cast<int>(n);
+    };
+    const int room = columns > 0 ? columns - 1 : 1 << 16;
+    const int around = static_cast<int>(head.size()) + 4;  // "  [" and "]"
+    while (fields.size() > 1 && around + kNarrowestBar + length() > room) {
+        fields.erase(
+            std::max_element(fields.begin(), fields.end(),
+                             [](const Field& a, const Field& b) { return a.rank < b.rank; }));
     }
-    // The bar takes what room is left, up to 24 places, with the peak marked.
-    const int fixed = static_cast<int>(std::strlen(head) + std::strlen(tail)) + 4;
-    const int width = std::min(24, columns - 1 - fixed);
+    const int width = std::min(kWidestBar, room - around - length());
     std::string line = head;
-    if (width >= 4) {
-        const auto place = [width](int dbuv) {
-            return std::clamp(dbuv * width / kBarTopDbuv, 0, width);
-        };
-        std::string bar(static_cast<std::size_t>(width), ' ');
-        std::fill_n(bar.begin(), place(r.readings.RSSI), '#');
-        const int peak = place(r.peakRssi);
-        if (peak > 0) bar[static_cast<std::size_t>(peak - 1)] = '|';
-        line += "  [" + bar + "]";
-    }
-    line += tail;
-    if (columns > 0 && static_cast<int>(line.size()) > columns - 1) {
-        line.resize(static_cast<std::size_t>(std::max(0, columns - 1)));
-    }
+    if (width >= 4) line += bar(width, x.RSSI, r.peakRssi);
+    for (const Field& f : fields) line += f.text;
+    if (static_cast<int>(line.size()) > room)
+        line.resize(static_cast<std::size_t>(std::max(0, room)));
     return line;
 }
 

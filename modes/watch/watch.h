@@ -30,11 +30,11 @@ class Watch {
   public:
     Watch(
         line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs,
-        receiver::Notice notice = [](const std::string&) {});
+        receiver::Notice notice = [](const std::string&) {}, std::optional<int> port = {});
 
-    // Opens COM2, else COM1, starts the band and tunes the channel. Gives 0, or 2 with
-    // message() when no port opened, or 1 when the port's CTS does not follow SDA or the tune
-    // did not complete.
+    // Opens COM2, else COM1 (or the port given), starts the band and tunes the channel. Gives 0, or
+    // 2 with message() when no port opened, or 1 when the port's CTS does not follow SDA or the
+    // tune did not complete.
     int start();
     // The next reading; false when the port's device went away (message() says so).
     bool next(WatchReading& reading);
@@ -50,6 +50,7 @@ class Watch {
     WatchPlan plan_;
     std::function<std::int64_t()> nowNs_;
     receiver::Notice notice_;
+    std::optional<int> port_;
     std::optional<receiver::PortSession> session_;
     std::int64_t startNs_ = 0;
     int peak_ = 0;

@@ -34,6 +34,10 @@ class Session {
         } else {
             c_.out << line << '\n' << std::flush;
         }
+        if (!c_.out) {
+            readerGone_ = true;  // its reader went away (| head): the watch ends quietly
+            return false;
+        }
         if (log_.isOpen() &&
             (!log_.write(watchCsvLine(plan_.band, last_) + '\n') || !log_.keep())) {
             logFailed_ = true;
@@ -62,6 +66,7 @@ class Session {
     int finish() {
         if (terminal_ && readings_ > 0) c_.out << '\n' << std::flush;
         watch_.finish();
+        if (readerGone_) return status_;
         if (!log_.close()) logFailed_ = true;
         if (logFailed_) status_ = cannotWrite(c_.program, "readings", log_);
         if (!watch_.message().empty() && status_ != 0 && !logFailed_) {
@@ -81,6 +86,7 @@ class Session {
     ResultFile& log_;
     const bool terminal_;
     bool logFailed_ = false;
+    bool readerGone_ = false;
     int status_ = 0;
     int readings_ = 0;
     WatchReading last_;
@@ -94,9 +100,11 @@ int runWatchMode(ModeContext& c) {
         (!log.open(o.csvPath) || !log.write(watchCsvHeader(plan.band) + '\n'))) {
         return cannotWrite(c.program, "readings", log);
     }
-    Watch watch(c.line, plan, c.backend.nowNs, [&c](const std::string& text) {
-        c.err << c.program << ": " << text << '\n' << std::flush;
-    });
+    Watch watch(
+        c.line, plan, c.backend.nowNs,
+        [&c](const std::string& text) { c.err << c.program << ": " << text << '\n'
+                                              << std::flush; },
+        o.port);
     if (const int status = watch.start(); status != 0) {
         std::fprintf(stderr, "%s: %s\n", c.program.c_str(), watch.message().c_str());
         watch.finish();
@@ -134,7 +142,7 @@ const ModeRow& watchMode() {
             "peaking a ferrite antenna. E.g. AM:1100. Ctrl+C ends it.",
         .toolkit = toolkitFor,
         .saysOpenFailures = false,
-        .positional = ModeRow::Positional::None,
+        .positional = ModeRow::Positional::Port,
         .companions = {"csv", "chart"},
         .check = checkPlan,
         .run = runWatchMode};

@@ -11,7 +11,7 @@ namespace {
 int runWindow(ModeContext& c) {
     window::MainWindow w(c.line);
     Termination::closeWindowOnSignal(w);
-    w.load();
+    w.load(c.options.port.value_or(0));
     // A signal that came while a start-up message box was open: the box is gone now, and so is
     // the program, with the port let go as a close does.
     if (Termination::requested()) {
@@ -34,7 +34,7 @@ const ModeRow& windowMode() {
                              .help = "",
                              .toolkit = window,
                              .saysOpenFailures = false,
-                             .positional = ModeRow::Positional::None,
+                             .positional = ModeRow::Positional::Port,
                              .companions = {},
                              .check = noValue,
                              .run = runWindow};

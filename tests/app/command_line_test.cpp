@@ -48,7 +48,46 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
          2,
          "--port takes COMn=device"},
         {sim, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
-        {sim, {QStringLiteral("stray")}, 2, "unexpected argument 'stray'"},
+        {sim, {QStringLiteral("stray")}, 2, "the window takes a port COM1 to COM4, not 'stray'"},
+        {sim,
+         {QStringLiteral("--compare"), QStringLiteral("a.csv"), QStringLiteral("--png"),
+          QStringLiteral("x.png"), QStringLiteral("--list-ports")},
+         2,
+         "--list-ports and --compare: one at a time"},
+        {sim,
+         {QStringLiteral("--list-ports"), QStringLiteral("COM2")},
+         2,
+         "unexpected argument 'COM2'"},
+        {sim,
+         {QStringLiteral("--probe"), QStringLiteral("COM2:115200")},
+         2,
+         "--probe takes a port COM1 to COM4, not 'COM2:115200'"},
+        {sim,
+         {QStringLiteral("--swep"), QStringLiteral("AM:531-540:9")},
+         2,
+         "Did you mean --sweep?"},
+        {sim,
+         {QStringLiteral("--sweep"), QStringLiteral("0"), QStringLiteral("--sweep"),
+          QStringLiteral("FM:8750-10800:10")},
+         2,
+         "--sweep is given more than once"},
+        {sim,
+         {QStringLiteral("--board-fault"), QStringLiteral("bogus"), QStringLiteral("--board-fault"),
+          QStringLiteral("no-chip")},
+         2,
+         "--board-fault is given more than once"},
+        {sim,
+         {QStringLiteral("--mw-coil"), QStringLiteral("nan")},
+         2,
+         "--mw-coil takes a coil from 1 to 100000 uH"},
+        {sim,
+         {QStringLiteral("--mw-coil"), QStringLiteral("inf")},
+         2,
+         "--mw-coil takes a coil from 1 to 100000 uH"},
+        {sim,
+         {QStringLiteral("--sweep"), QStringLiteral("FM:87.5-108:0.105")},
+         2,
+         "FM in MHz with a decimal point to 0.01 MHz"},
         {sim,
          {QStringLiteral("--sweep"), QStringLiteral("XM:1-2:1")},
          2,
@@ -108,9 +147,20 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
         return app::parseCommandLine(sim, QStringList{QStringLiteral("i2c-bench-sim")} + arguments);
     };
     EXPECT_EQ(line({}).mode->option, nullptr) << "the window";
-    const app::CommandLine probe = line({QStringLiteral("--probe"), QStringLiteral("COM3")});
-    EXPECT_STREQ(probe.mode->option, "probe");
-    EXPECT_EQ(probe.options.port, 3);
+    // Every mode that opens a port takes one.
+    for (const char* mode : {"--probe", "--sweep", "--watch"}) {
+        QStringList arguments{QString::fromLatin1(mode)};
+        if (QString::fromLatin1(mode) == QStringLiteral("--sweep")) {
+            arguments << QStringLiteral("FM:87.5-108:0.1");
+        } else if (QString::fromLatin1(mode) == QStringLiteral("--watch")) {
+            arguments << QStringLiteral("FM:91.4");
+        }
+        const app::CommandLine c = line(arguments + QStringList{QStringLiteral("COM3")});
+        EXPECT_FALSE(c.exitStatus) << mode << ": " << c.text;
+        EXPECT_STREQ(c.mode->option, mode + 2);
+        EXPECT_EQ(c.options.port, 3) << mode;
+    }
+    EXPECT_EQ(line({QStringLiteral("COM4")}).options.port, 4) << "the window";
     const app::CommandLine sweep =
         line({QStringLiteral("--sweep"), QStringLiteral("FM:8750-8800:10"), QStringLiteral("--csv"),
               QStringLiteral("fm.csv"), QStringLiteral("--adapter"), QStringLiteral("ch340")});

@@ -38,12 +38,19 @@ TEST(Programs, ATraceThatCannotBeWrittenStopsBothProgramsAtTheStart) {
 
 // A mapping given once is used by later starts until it is forgotten; each start names the
 // mapping in use.
+// What the settings file remembers is used by later starts until it is forgotten, and each
+// start names the mapping in use; a device that is not there is used for the one run only, and
+// a slip is refused with the word meant.
 TEST(Programs, APortMappingIsRememberedUntilForgotten) {
     QTemporaryDir config;
     QProcessEnvironment env = withoutDisplay();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     const QString adapter = testing_support::missingDevicePath() + QStringLiteral("-usb");
     const QString missing = testing_support::missingDevicePath();
+    struct Started {
+        int status;
+        QString said;
+    };
     const auto start = [&](QStringList arguments) {
         QProcess p;
         p.setProcessEnvironment(env);
@@ -54,21 +61,37 @@ TEST(Programs, APortMappingIsRememberedUntilForgotten) {
         p.start(QStringLiteral(BENCH_PROGRAM),
                 QStringList{QStringLiteral("--list-ports")} + arguments);
         EXPECT_TRUE(p.waitForFinished(20000));
-        EXPECT_EQ(p.exitCode(), 0);
-        return QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+        return Started{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError() +
+                                                            p.readAllStandardOutput())};
     };
-    const QString given = start({QStringLiteral("--port"), QStringLiteral("COM3=") + adapter});
-    EXPECT_TRUE(given.contains(QStringLiteral("remembered COM3 = ") + adapter))
-        << given.toStdString();
-    EXPECT_TRUE(given.contains(adapter + QStringLiteral(" COM3  not there")))
-        << given.toStdString();
-    const QString later = start({});
-    EXPECT_TRUE(later.contains(QStringLiteral("COM3 ") + adapter + QStringLiteral(" (remembered)")))
-        << later.toStdString();
-    const QString forgotten = start({QStringLiteral("--port"), QStringLiteral("COM3=default")});
-    EXPECT_TRUE(forgotten.contains(QStringLiteral("forgot COM3's mapping")))
-        << forgotten.toStdString();
-    EXPECT_FALSE(start({}).contains(adapter));
+    const Started onceOnly = start({QStringLiteral("--port"), QStringLiteral("COM3=") + adapter});
+    EXPECT_EQ(onceOnly.status, 0);
+    EXPECT_TRUE(onceOnly.said.contains(QStringLiteral("COM3 = ") + adapter +
+                                       QStringLiteral(" is not there now: used for this run, not "
+                                                      "remembered")))
+        << onceOnly.said.toStdString();
+    EXPECT_FALSE(start({}).said.contains(adapter));
+
+    // As an earlier start leaves it, in the file it is kept in.
+    const QString file = config.filePath(QStringLiteral("si4735-bench/ports.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile settings(file);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(("[ports]\nCOM3=" + adapter + "\n").toUtf8());
+    settings.close();
+    const Started later = start({});
+    EXPECT_TRUE(
+        later.said.contains(QStringLiteral("COM3 ") + adapter + QStringLiteral(" (remembered)")))
+        << later.said.toStdString();
+    const Started forgotten = start({QStringLiteral("--port"), QStringLiteral("COM3=default")});
+    EXPECT_TRUE(forgotten.said.contains(QStringLiteral("forgot COM3's mapping")))
+        << forgotten.said.toStdString();
+    EXPECT_FALSE(start({}).said.contains(adapter));
+
+    const Started slip = start({QStringLiteral("--port"), QStringLiteral("COM3=deafult")});
+    EXPECT_EQ(slip.status, 2);
+    EXPECT_TRUE(slip.said.contains(QStringLiteral("did you mean 'default'?")))
+        << slip.said.toStdString();
 }
 
 TEST(Programs, TheFrameLogShowsEveryFrameOfAMode) {

@@ -16,7 +16,8 @@ class BenchOnBoard : public ::testing::Test {
     QStringList messages;
 
     void SetUp() override {
-        window::setMessageHandler([this](QWidget*, const QString& t) { messages.append(t); });
+        window::setMessageHandler(
+            [this](QWidget*, const QString& t, const QString&) { messages.append(t); });
         w = std::make_unique<window::MainWindow>(board);
         w->load();
         w->show();
@@ -123,7 +124,8 @@ namespace {
 // session: "FM" says once, in a box, that it cannot reset the chip, and starts it all the same.
 TEST(BenchBehindAnAdapter, FmStartWithoutABreakSaysSoOnceAndStarts) {
     QStringList messages;
-    window::setMessageHandler([&messages](QWidget*, const QString& t) { messages.append(t); });
+    window::setMessageHandler(
+        [&messages](QWidget*, const QString& t, const QString&) { messages.append(t); });
     sim::BoardConfig config;
     config.adapter = *line::adapterNamed("pl2303-clone");
     config.chipLeftIn = sim::ChipModel::Mode::Fm;
@@ -143,6 +145,47 @@ TEST(BenchBehindAnAdapter, FmStartWithoutABreakSaysSoOnceAndStarts) {
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("Text3"))->text(), "8850");
     }
     EXPECT_TRUE(board.slave().faults().empty());
+    window::setMessageHandler({});
+}
+
+}  // namespace
+
+namespace {
+
+// Readouts of a chip that gave no readings show what happened, never numbers: "keine Antwort"
+// where nothing acknowledged (an empty socket), "ERR" where the chip refused (powered down).
+TEST(BenchReadouts, AChipThatDoesNotAnswerOrRefusesShowsNoNumbers) {
+    window::setMessageHandler([](QWidget*, const QString&, const QString&) {});
+    struct Case {
+        const char* name;
+        bool fitted;
+        const char* first;  // clicked before the readout
+        const char* shown;
+    };
+    for (const Case& c : {Case{"no chip", false, "Command3", "keine Antwort"},
+                          Case{"powered down", true, "Command16", "ERR"}}) {
+        sim::BoardConfig config;
+        config.chipFitted = c.fitted;
+        sim::SimBoard board(config);
+        window::MainWindow w(board);
+        w.load();
+        const auto click = [&w](const char* name) {
+            QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+        };
+        const auto field = [&w](const char* name) {
+            return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+        };
+        click("Command3");  // "AM"
+        click(c.first);
+        click("Command7");  // "AM Tune Status"
+        for (const char* readout : {"Text4", "Text1", "Text2", "Text5", "Text6"}) {
+            EXPECT_EQ(field(readout), QString::fromLatin1(c.shown)) << c.name << " " << readout;
+        }
+        click("Command8");  // "RSQ Status"
+        EXPECT_EQ(field("Text1"), QString::fromLatin1(c.shown)) << c.name;
+        click("Command4");  // "Suchen max 1 s": the FM seek's frequency
+        EXPECT_EQ(field("Text3"), QString::fromLatin1(c.shown)) << c.name;
+    }
     window::setMessageHandler({});
 }
 

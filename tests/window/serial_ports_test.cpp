@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "sim/sim_board.h"
 #include "window_fixture.h"
 
 namespace {
@@ -72,10 +73,35 @@ TEST_F(SerialPortsTest, LoadOpensComTwoFallsBackToComOneAndReportsWhatFails) {
         expected.insert(expected.end(), kIdleTail.begin(), kIdleTail.end());
         EXPECT_EQ(line.calls, expected) << c.name;
         EXPECT_EQ(messages, c.messages) << c.name;
+        EXPECT_EQ(details.size(), messages.size()) << c.name;
         EXPECT_TRUE(find<QRadioButton>(c.selected)->isChecked()) << c.name;
         w->show();
         EXPECT_TRUE(w->isVisible()) << c.name;
     }
+}
+
+// Under each box's text, what the system said of each port that did not open, so that a
+// program started from the menu says why too.
+TEST(SerialPortBoxes, SayWhyEachPortDidNotOpen) {
+    QStringList texts;
+    QStringList details;
+    window::setMessageHandler([&](QWidget*, const QString& text, const QString& detail) {
+        texts.append(text);
+        details.append(detail);
+    });
+    sim::BoardConfig elsewhere;
+    elsewhere.ports = {3};
+    sim::SimBoard board(elsewhere);
+    {
+        window::MainWindow w(board);
+        w.load();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("COM1 Error"), QStringLiteral("COM Error")}));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0], QStringLiteral("COM1: no simulated board on COM1 (it is on COM3)"));
+    EXPECT_EQ(details[1], QStringLiteral("COM2: no simulated board on COM2 (it is on COM3)\n"
+                                         "COM1: no simulated board on COM1 (it is on COM3)"));
+    window::setMessageHandler({});
 }
 
 TEST_F(SerialPortsTest, SwitchingPortsClosesFirstAndReportsAPortThatWillNotOpen) {
@@ -166,19 +192,24 @@ TEST(MessageBox, IsModalTitledWithTheProgramNameAndWaitsForOk) {
     window::setMessageHandler({});
     QString title;
     QString text;
+    QString detail;
     bool modal = false;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
         text = box->text();
+        detail = box->informativeText();
         modal = box->isModal();
         EXPECT_EQ(box->buttons().size(), 1);
         box->button(QMessageBox::Ok)->click();
     });
-    window::showMessage(nullptr, QStringLiteral("COM3 Error"));
+    window::showMessage(nullptr, QStringLiteral("COM3 Error"),
+                        QStringLiteral("COM3: /dev/ttyUSB7: No such file or directory"));
     EXPECT_EQ(title, "I2C");
     EXPECT_EQ(text, "COM3 Error");
+    EXPECT_EQ(detail, "COM3: /dev/ttyUSB7: No such file or directory")
+        << "shown, not behind a button";
     EXPECT_TRUE(modal);
 }
 

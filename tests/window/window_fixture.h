@@ -24,10 +24,14 @@ class WindowTest : public ::testing::Test {
   protected:
     RecordingLine line;
     QStringList messages;
+    QStringList details;  // each message's detail, in the same order
     std::unique_ptr<window::MainWindow> w;
 
     void SetUp() override {
-        window::setMessageHandler([this](QWidget*, const QString& text) { messages.append(text); });
+        window::setMessageHandler([this](QWidget*, const QString& text, const QString& detail) {
+            messages.append(text);
+            details.append(detail);
+        });
         line.ackLevel = 1;
     }
     void TearDown() override {

@@ -11,10 +11,10 @@ using testing_support::Folders;
 
 TEST(PortListing, EachPortWithWhatIsKnownAndTheComItIsMappedTo) {
     Folders f;
-    const QString usb = f.device("ttyUSB0");
+    const QString usb = f.device("ttyUSB0", "/dev/zero");
     const QString byId = f.link(usb, "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
-    const QString onboard = f.device("ttyS0");
-    const QString windowsStyle = f.device("ttyUSB1");
+    const QString onboard = f.device("ttyS0", "/dev/full");
+    const QString windowsStyle = f.device("ttyUSB1", "/dev/null");
     std::vector<line::SerialPortRecord> ports(3);
     ports[0].device = onboard;
     ports[1] = {usb,

@@ -79,8 +79,9 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
     };
     const char* ctsHint = "CTS does not follow SDA: board power, CTS wire, SDA pull-up";
     const char* nakHint =
-        "no acknowledge for 0x22 (nor at 0xC6, SEN high): supply, SCL wire, reset line, SEN pin "
-        "/ address";
+        "no acknowledge for 0x22, nor at its other address 0xC6 (used when SEN is high): a reset "
+        "held low first (the RST pin, its level shifter), then the chip's supply, the SCL wire, "
+        "the SEN pin";
     struct Case {
         const char* name;
         sim::BoardConfig board;

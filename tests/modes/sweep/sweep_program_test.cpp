@@ -112,31 +112,45 @@ TEST(Programs, TheSweepWritesEachRowAtOnceAndStopsForCtrlC) {
                                                   QByteArray::number(rows) + " of 120 channels"));
 }
 
-// A sweep piped into head: when head has what it wants and goes, the sweep stops as for Ctrl+C
-// instead of dying of SIGPIPE mid-frame, and lets the port go: TXD off, closed, no lock left.
+// A sweep piped into head: when head has what it wants and goes, the sweep ends quietly, as
+// command-line tools do, with the status of the channels it measured; it does not die of SIGPIPE
+// mid-frame, and lets the port go: TXD off, closed, no lock left.
 TEST(Programs, ASweepWhoseReaderGoesAwayStopsAndLetsThePortGo) {
+    // The simulated board: every channel answers.
+    const QString script =
+        QStringLiteral("\"$1\" --sweep AM:531-1602:9 | head -n 3; exit \"${PIPESTATUS[0]}\"");
+    QProcess quiet;
+    quiet.setProcessEnvironment(withOwnSettings(withoutDisplay()));
+    quiet.start(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("sweep"),
+                                         QStringLiteral(BENCH_SIM_PROGRAM)});
+    ASSERT_TRUE(quiet.waitForFinished(30000));
+    EXPECT_EQ(quiet.exitCode(), 0) << "the status of the channels measured";
+    EXPECT_EQ(quiet.readAllStandardOutput().count('\n'), 3);
+    EXPECT_EQ(quiet.readAllStandardError(), QByteArray()) << "nothing said of the pipe";
+
+    // The real port's program on a board without a chip: its lines let go before the close.
     PseudoTerminal pty;
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     const QString status = dir.filePath(QStringLiteral("status"));
     QProcess shell;
-    // A board without a chip: CTS follows the SDA that DTR pulls, nothing answers.
     QProcessEnvironment env = withOwnSettings(withFakeUart(withoutDisplay(), pty.slavePath, log));
     env.insert(QStringLiteral("FAKE_UART_CTS_FOLLOWS_DTR"), QStringLiteral("1"));
     shell.setProcessEnvironment(env);
     QStringList command{QStringLiteral(BENCH_PROGRAM), QStringLiteral("--sweep"),
                         QStringLiteral("AM:531-1602:9")};
     command += portsElsewhere(pty.slavePath);
-    const QStringList script{
-        QStringLiteral("-c"),
-        QStringLiteral("\"$@\" | head -n 3; echo \"${PIPESTATUS[0]}\" > ") + status,
-        QStringLiteral("sweep")};
-    shell.start(QStringLiteral("bash"), script + command);
+    shell.start(
+        QStringLiteral("bash"),
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("\"$@\" | head -n 3; echo \"${PIPESTATUS[0]}\" > ") + status,
+                    QStringLiteral("sweep")} +
+            command);
     ASSERT_TRUE(shell.waitForFinished(30000));
     EXPECT_EQ(shell.readAllStandardOutput().count('\n'), 3);
     const QByteArray err = shell.readAllStandardError();
-    EXPECT_EQ(contents(status), "1\n") << err.toStdString();
-    EXPECT_TRUE(err.contains("cannot write the table to standard output")) << err.toStdString();
+    EXPECT_EQ(contents(status), "1\n") << err.toStdString();  // no channel answered
+    EXPECT_FALSE(err.contains("Broken pipe")) << err.toStdString();
     const QStringList lines = logLines(log);
     ASSERT_GE(lines.indexOf(QStringLiteral("close")), 1) << lines.join(u' ').toStdString();
     EXPECT_EQ(lastLineChangeBeforeTheClose(lines), QStringLiteral("TIOCCBRK"));
