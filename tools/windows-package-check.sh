@@ -45,12 +45,14 @@ grep -q '^549,45,22,1353,135.535,620.11,ok' "$drive_c/mw.csv"
 rm -f "$drive_c/mw.png" "$drive_c/mw.csv"
 
 wine "$installed/Uninstall.exe" /S
-for _ in $(seq 60); do
-  [[ -e "$installed/bin/i2c-bench.exe" ]] || break
+# The uninstaller goes on by itself after it returns: the programs first, the entries after them.
+entries() { find "$drive_c" -path '*Start Menu/Programs/SI4735 bench*' -name '*.lnk'; }
+for _ in $(seq 120); do
+  [[ -e "$installed/bin/i2c-bench.exe" || -n "$(entries)" ]] || break
   sleep 0.5
 done
 [[ ! -e "$installed/bin/i2c-bench.exe" ]] || { echo "the uninstaller left the programs" >&2; exit 1; }
-if find "$drive_c" -path '*Start Menu/Programs/SI4735 bench*' -name '*.lnk' | grep . ; then
+if entries | grep . ; then
   echo "the uninstaller left Start-menu entries" >&2
   exit 1
 fi
