@@ -31,6 +31,9 @@ help=$(/usr/bin/i2c-bench --help)
 grep -q -- '--probe' <<<"$help"
 man_page=$(zcat /usr/share/man/man1/i2c-bench.1.gz)
 grep -q -- 'list\\-ports' <<<"$man_page"
+for section in "EXIT STATUS" FILES ENVIRONMENT EXAMPLES "SEE ALSO"; do
+  grep -q "^\.SH \"\?$section" <<<"$man_page" || { echo "the man page has no $section" >&2; exit 1; }
+done
 if grep -q 'build/app/' /usr/share/doc/si4735-bench/README.md; then
   echo "the installed README names build-tree programs" >&2
   exit 1

@@ -2,12 +2,12 @@
 
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #if defined(__unix__)
+#include <poll.h>
 #include <sys/stat.h>
 #endif
 
@@ -34,6 +34,17 @@ QFileDevice::Permissions newFilePermissions() {
 
 ResultFile::~ResultFile() {
     close();
+}
+
+// A pipe whose reader has gone: SIGPIPE is ignored, so a write fails, and the pipe stands in
+// error from then on (the write's own errno does not outlive the toolkit's handling of it).
+bool ResultFile::noReader() const {
+#if defined(__unix__)
+    pollfd p{file_.handle(), POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+#else
+    return false;
+#endif
 }
 
 bool ResultFile::fail(const QString& why) {
@@ -85,7 +96,7 @@ QString ResultFile::name() const {
 bool ResultFile::write(const QByteArray& bytes) {
     if (!file_.isOpen()) return fail(QStringLiteral("not open"));
     if (file_.write(bytes) != bytes.size() || !file_.flush()) {
-        readerGone_ = errno == EPIPE;  // SIGPIPE is ignored: the write says so instead
+        readerGone_ = noReader();
         return fail(file_.errorString());
     }
     return true;

@@ -39,6 +39,7 @@ class ResultFile {
 
   private:
     bool fail(const QString& why);
+    bool noReader() const;
 
     QFile file_;
     QString target_;

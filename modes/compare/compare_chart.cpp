@@ -6,16 +6,34 @@
 #include <QStringList>
 #include <QValueAxis>
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 #include "modes/common/chart_png.h"
 #include "modes/compare/compare.h"
 
 namespace modes {
 
-QByteArray comparisonPng(const std::vector<SweepTable>& tables) {
-    if (tables.empty()) return {};
+namespace {
+
+// Each file's curves in a dash pattern of their own: where two files measured the same, both
+// curves still show, one through the gaps of the other.
+constexpr Qt::PenStyle kPatterns[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                      Qt::DashDotDotLine};
+
+void drawIn(QLineSeries* curve, std::size_t file, double width) {
+    QPen pen = curve->pen();
+    pen.setStyle(kPatterns[file % std::size(kPatterns)]);
+    pen.setWidthF(width);
+    curve->setPen(pen);
+}
+
+}  // namespace
+
+std::unique_ptr<QChart> comparisonChart(const std::vector<SweepTable>& tables) {
+    auto chart = std::make_unique<QChart>();
+    if (tables.empty()) return chart;
     const bool am = tables.front().band == Band::Am;
-    auto* chart = new QChart;
     double from = tables.front().points.front().frequency;
     double to = from;
     double top = 10;
@@ -66,19 +84,25 @@ QByteArray comparisonPng(const std::vector<SweepTable>& tables) {
         for (std::size_t i = 0; i < coilCurves.size(); ++i) {
             coilCurves[i]->attachAxis(frequency);
             coilCurves[i]->attachAxis(inductance);
-            // The coil in its signal's colour, drawn thick and dashed.
-            QPen pen(signalCurves[i]->pen().color());
-            pen.setWidthF(2.5);
-            pen.setStyle(Qt::DashLine);
+            // The coil in its signal's colour, thicker.
+            QPen pen = coilCurves[i]->pen();
+            pen.setColor(signalCurves[i]->pen().color());
             coilCurves[i]->setPen(pen);
+            drawIn(coilCurves[i], i, 3.5);
         }
     }
+    for (std::size_t i = 0; i < signalCurves.size(); ++i) drawIn(signalCurves[i], i, 2);
     QStringList names;
     for (const SweepTable& t : tables) names << QString::fromStdString(t.name);
     chart->setTitle(QStringLiteral("%1 sweeps compared: ")
                         .arg(QString::fromLatin1(bandName(tables.front().band))) +
                     names.join(QStringLiteral(", ")));
-    return chartPng(chart);
+    return chart;
+}
+
+QByteArray comparisonPng(const std::vector<SweepTable>& tables) {
+    if (tables.empty()) return {};
+    return chartPng(comparisonChart(tables).release());
 }
 
 }  // namespace modes

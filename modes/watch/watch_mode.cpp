@@ -40,7 +40,10 @@ class Session {
         }
         if (log_.isOpen() &&
             (!log_.write(watchCsvLine(plan_.band, last_) + '\n') || !log_.keep())) {
-            logFailed_ = true;
+            // A log nobody reads any more (a FIFO whose reader ended) ends the watch quietly.
+            readerGone_ = log_.readerGone();
+            logFailed_ = !readerGone_;
+            return !readerGone_;
         }
         return true;
     }

@@ -106,3 +106,90 @@ TEST(Programs, TheFrameLogShowsEveryFrameOfAMode) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// What the programs say, and what they must not: no failure shown as a result, none blamed on a
+// part that is not at fault.
+TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* program;
+        QStringList arguments;
+        int status;
+        const char* says;     // on either stream
+        const char* notSays;  // nowhere
+    };
+    const QStringList elsewhere = portsElsewhere();
+    const std::vector<Case> cases{
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--board-fault"), QStringLiteral("no-chip"), QStringLiteral("--sweep"),
+          QStringLiteral("AM:531-558:9")},
+         1,
+         "the chip does not answer; --probe shows why",
+         "resonates"},
+        {BENCH_PROGRAM,
+         QStringList{QStringLiteral("--list-ports"), QStringLiteral("--port"),
+                     QStringLiteral("COM2=deafult")},
+         2, "did you mean 'default'?", "remembered"},
+        {BENCH_PROGRAM,
+         QStringList{QStringLiteral("--list-ports"), QStringLiteral("--port"),
+                     QStringLiteral("COM2=") + dir.path()},
+         2, "is a folder, not a serial device", "remembered"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"), QStringLiteral("COM3")},
+         2,
+         "COM3 did not open",
+         "unexpected argument"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--sweep"), QStringLiteral("FM:87.5-87.7:0.1")},
+         0,
+         "\n87.60,",
+         "whole numbers"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--watch"), QStringLiteral("FM:91.4"), QStringLiteral("COM3")},
+         2,
+         "COM3 did not open",
+         "unexpected argument"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--board-fault"), QStringLiteral("reset-held"), QStringLiteral("--probe")},
+         1,
+         "nor at its other address 0xC6 (used when SEN is high): a reset held low first",
+         "SEN high)"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--swep"), QStringLiteral("AM:531-540:9")},
+         2,
+         "Did you mean --sweep?",
+         ""},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--probe"), QStringLiteral("COM2:115200")},
+         2,
+         "--probe takes a port COM1 to COM4",
+         "opened"},
+    };
+    for (const Case& c : cases) {
+        QStringList arguments = c.arguments;
+        if (QString::fromLatin1(c.program) == QStringLiteral(BENCH_PROGRAM)) {
+            // The ports it is not about away from this machine's own, as in every test here.
+            for (qsizetype i = 0; i + 1 < elsewhere.size(); i += 2) {
+                if (!arguments.join(u' ').contains(elsewhere[i + 1].left(5))) {
+                    arguments << elsewhere[i] << elsewhere[i + 1];
+                }
+            }
+        }
+        const Finished r = run(c.program, arguments, withoutDisplay());
+        const QString said = r.out + r.err;
+        const std::string what = arguments.join(u' ').toStdString();
+        EXPECT_EQ(r.status, c.status) << what << "\n" << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.says))) << what << "\n"
+                                                                << said.toStdString();
+        if (*c.notSays) {
+            EXPECT_FALSE(said.contains(QString::fromLatin1(c.notSays))) << what << "\n"
+                                                                        << said.toStdString();
+        }
+    }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include "line/serial_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -128,6 +130,20 @@ TEST(SerialLine, ADeviceHeldUnderAnotherNameIsBusyAndTheHolderIsNamed) {
     EXPECT_TRUE(second.openFailure().empty());
 }
 
+// Another program that holds the device's lock, even a shared one, keeps the bench off it: two
+// masters on one bus would garble each other's frames.
+TEST(SerialLine, ADeviceLockedByAnotherProgramIsBusy) {
+    PseudoTerminal pty;
+    const int other = ::open(pty.slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    line::SerialLine serial({pty.slavePath, missingPath(), missingPath(), missingPath()});
+    EXPECT_EQ(serial.OPENCOM("COM1:9600,N,8,1"), 0);
+    EXPECT_NE(serial.openFailure().find("busy"), std::string::npos) << serial.openFailure();
+    ::close(other);
+    EXPECT_NE(serial.OPENCOM("COM1:9600,N,8,1"), 0);
+}
+
 TEST(SerialLine, APortThatDoesNotOpenSaysWhyAndWhatToDo) {
     QTemporaryDir dir;
     line::SerialLine serial({missingPath(), dir.path(), QString(), missingPath()});
@@ -176,14 +192,21 @@ TEST(SerialLine, AnIdleDeviceThatHangsUpIsDroppedWithoutALineCall) {
     ASSERT_NE(serial.OPENCOM("COM2:9600,N,8,1"), 0);
     const QString slave = pty.slavePath;
     EXPECT_EQ(descriptorsOn(slave), 1);
-    // Qt's lock file for /dev/pts/N, where the lock directory lets it write one.
+    // Qt's lock file for /dev/pts/N, where the lock directory lets it write one. It names the
+    // process that holds it: once the number is free, a test running beside this one may take
+    // it and lock it for itself.
     const QString lock = QStringLiteral("/var/lock/LCK..") + slave.mid(5).replace(u'/', u'_');
-    const bool locked = QFileInfo::exists(lock);
+    const auto lockedByUs = [&lock] {
+        QFile f(lock);
+        return f.open(QIODevice::ReadOnly) &&
+               f.readAll().trimmed().split('\n').value(0).trimmed().toLongLong() == ::getpid();
+    };
+    const bool locked = lockedByUs();
     pty.closeMaster();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !serial.isOpen(); }, 5000));
     EXPECT_EQ(descriptorsOn(slave), 0);
     if (locked) {
-        EXPECT_FALSE(QFileInfo::exists(lock));
+        EXPECT_FALSE(lockedByUs());
     }
     EXPECT_TRUE(serial.device().isEmpty());
 }

@@ -12,6 +12,7 @@
 #include "modes/common/terminal.h"
 #include "modes/sweep/coil_advice.h"
 #include "sim/sim_board.h"
+#include "watched_bus.h"
 
 namespace {
 
@@ -248,6 +249,44 @@ TEST(Sweep, ADeviceThatGoesAwayEndsTheSweepAtTheNextFrame) {
               "COM2's device went away after 3 of 120 channels (adapter unplugged or the device "
               "hung up)");
     EXPECT_EQ(board.clock().nowNs(), unpluggedAtNs) << "nothing waited for after the vanish";
+}
+
+// A channel whose tune completed but whose tune status nobody answered is no measurement; the
+// adapter pulled in the middle of a channel's tune status leaves that channel out, and the sweep
+// says how many it measured.
+TEST(Sweep, ATuneStatusWithoutAnAnswerOrWithoutADeviceIsNoRow) {
+    {
+        sim::SimBoard board;
+        testing_support::WatchedBus bus(board);
+        int statusFrames = 0;
+        bus.onFrame = [&](const std::string& frame) {
+            if (frame.rfind("W 22 42 03", 0) == 0) bus.silent = ++statusFrames == 2;
+            if (frame.rfind("R 23", 0) == 0 && statusFrames == 2) bus.silent = false;
+        };
+        std::string csv;
+        modes::SweepSetup setup;
+        setup.onRow = [&csv](const SweepRow& row, int, int) {
+            csv += modes::csvLine(modes::Band::Am, row) + "\n";
+        };
+        const modes::SweepResult r =
+            modes::runSweep(bus, *modes::parseSweepPlan("AM:531-549:9").plan, setup);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(csv.find("\n540,,,,,,no answer\n"), std::string::npos) << csv;
+        EXPECT_NE(csv.find("\n549,45,22,"), std::string::npos) << csv;
+    }
+    sim::SimBoard board;
+    testing_support::WatchedBus bus(board);
+    int statusFrames = 0;
+    bus.onFrame = [&](const std::string& frame) {
+        if (frame.rfind("W 22 42 03", 0) == 0 && ++statusFrames == 2) board.unplug();
+    };
+    const modes::SweepResult r =
+        modes::runSweep(bus, *modes::parseSweepPlan("AM:531-1602:9").plan, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.message,
+              "COM2's device went away after 1 of 120 channels (adapter unplugged or the device "
+              "hung up)");
 }
 
 // The first GET_INT_STATUS poll comes when the tune can first have ended: one poll a channel

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "sim/sim_board.h"
+#include "watched_bus.h"
 
 namespace {
 
@@ -100,6 +103,74 @@ TEST(Watch, WithoutAPortOrAChipItSaysSo) {
     for (const char* bad : {"AM:100", "XM:1", "AM", "AM:12x", "FM:11000"}) {
         EXPECT_FALSE(modes::parseWatchPlan(bad).plan) << bad;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Readings nobody answered hold no signal: the peak keeps the best one measured (not the 255 a
+// silent bus reads), and their log row has the band's own columns.
+TEST(Watch, AnUnansweredReadingHoldsNoSignal) {
+    sim::SimBoard board;
+    testing_support::WatchedBus bus(board);
+    modes::Watch w(bus, *modes::parseWatchPlan("AM:1000").plan,
+                   [&board] { return board.clock().nowNs(); });
+    ASSERT_EQ(w.start(), 0) << w.message();
+    modes::WatchReading r;
+    ASSERT_TRUE(w.next(r));
+    EXPECT_EQ(r.peakRssi, 44);
+    bus.silent = true;
+    ASSERT_TRUE(w.next(r));
+    EXPECT_FALSE(r.answered);
+    EXPECT_EQ(r.peakRssi, 44);
+    for (const modes::Band band : {modes::Band::Am, modes::Band::Fm}) {
+        const std::string row = modes::watchCsvLine(band, r);
+        const std::string header = modes::watchCsvHeader(band);
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','),
+                  std::count(header.begin(), header.end(), ','))
+            << row;
+    }
+    // No frequency either: the time, then nothing but the result.
+    EXPECT_NE(modes::watchCsvLine(modes::Band::Am, r).find(",,,,,,,no answer"), std::string::npos);
+}
+
+// The adapter pulled in the middle of a reading's tune status: no reading, and a reason.
+TEST(Watch, ADeviceGoneMidReadingEndsTheWatch) {
+    sim::SimBoard board;
+    testing_support::WatchedBus bus(board);
+    modes::Watch w(bus, *modes::parseWatchPlan("AM:1000").plan,
+                   [&board] { return board.clock().nowNs(); });
+    ASSERT_EQ(w.start(), 0) << w.message();
+    modes::WatchReading r;
+    ASSERT_TRUE(w.next(r));
+    bus.onFrame = [&board](const std::string& frame) {
+        if (frame.rfind("W 22 42 03", 0) == 0) board.unplug();
+    };
+    EXPECT_FALSE(w.next(r));
+    EXPECT_EQ(w.message(), "the port's device went away (adapter unplugged or the device hung up)");
+}
+
+}  // namespace
+
+namespace {
+
+// On an 80-column terminal the bar stays: the lesser fields go first.
+TEST(Watch, TheBarStaysOnANarrowTerminal) {
+    modes::WatchReading r;
+    r.readings = {0x80, 1100, 49, 29, 282};
+    r.peakRssi = 49;
+    r.antenna = receiver::antennaReading(1100, 282);
+    for (int columns : {80, 60, 40}) {
+        const std::string line = modes::watchLine({modes::Band::Am, 1100}, r, columns);
+        EXPECT_LT(static_cast<int>(line.size()), columns) << line;
+        EXPECT_NE(line.find("  [#"), std::string::npos) << columns << ": " << line;
+        EXPECT_NE(line.find(" 49 dBuV"), std::string::npos) << line;
+    }
+    EXPECT_NE(modes::watchLine({modes::Band::Am, 1100}, r, 80).find("619.57 uH"),
+              std::string::npos);
+    EXPECT_NE(modes::watchLine({modes::Band::Am, 1100}, r, 200).find("cap  282"),
+              std::string::npos);
 }
 
 }  // namespace
