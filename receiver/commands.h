@@ -17,6 +17,7 @@ inline constexpr int POWER_UP = 0x01;
 inline constexpr int GET_REV = 0x10;
 inline constexpr int POWER_DOWN = 0x11;
 inline constexpr int SET_PROPERTY = 0x12;
+inline constexpr int GET_PROPERTY = 0x13;
 inline constexpr int GET_INT_STATUS = 0x14;
 inline constexpr int FM_TUNE_FREQ = 0x20;
 inline constexpr int FM_SEEK_START = 0x21;
@@ -45,6 +46,9 @@ inline constexpr int kIntStatusReply = 1;
 inline constexpr int kTuneStatusReply = 8;
 inline constexpr int kRsqStatusReply = 6;
 inline constexpr int kRevReply = 9;
+inline constexpr int kGetPropertyReply = 4;  // status, reserved, value high, value low
+// The longest reply the chip gives: its status and fifteen bytes.
+inline constexpr int kMaxReplyBytes = 15;
 
 // Properties the bench writes.
 inline constexpr int PROP_AM_CHANNEL_FILTER = 0x3102;
@@ -55,8 +59,11 @@ inline constexpr int PROP_AM_SEEK_RSSI_THRESHOLD = 0x3404;
 inline constexpr int PROP_RX_VOLUME = 0x4000;
 
 // Status byte bits.
-inline constexpr int kStatusCts = 0x80;
-inline constexpr int kStatusErr = 0x40;
-inline constexpr int kStatusStcInt = 0x01;
+inline constexpr int kStatusCts = 0x80;     // clear to send the next command
+inline constexpr int kStatusErr = 0x40;     // the last command was not taken
+inline constexpr int kStatusRsqInt = 0x08;  // received signal quality interrupt
+inline constexpr int kStatusRdsInt = 0x04;
+inline constexpr int kStatusAsqInt = 0x02;  // audio signal quality (FM)
+inline constexpr int kStatusStcInt = 0x01;  // seek or tune complete
 
 }  // namespace receiver::si4735

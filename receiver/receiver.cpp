@@ -14,12 +14,19 @@ void Receiver::writeFrame(std::initializer_list<int> bytes) {
     bus_.i2cStop();
 }
 
-Receiver::Reply Receiver::readReply(int count) {
-    Reply reply{};
+void Receiver::sendFrame(const std::vector<int>& bytes) {
     bus_.i2cStart();
-    answered_ = bus_.i2cOut(kReadAddress) != 0 && answered_;
+    answered_ = bus_.i2cOut(kWriteAddress) != 0;
+    for (int b : bytes) bus_.i2cOut(b & 0xFF);
+    bus_.i2cStop();
+}
+
+std::vector<int> Receiver::readBytes(int count) {
+    std::vector<int> bytes;
+    bus_.i2cStart();
+    answered_ = bus_.i2cOut(kReadAddress) != 0;
     for (int i = 0; i < count; ++i) {
-        reply[static_cast<std::size_t>(i)] = bus_.i2cIn();
+        bytes.push_back(bus_.i2cIn());
         if (i + 1 < count) {
             bus_.i2cAck();
         } else {
@@ -27,6 +34,16 @@ Receiver::Reply Receiver::readReply(int count) {
         }
     }
     bus_.i2cStop();
+    return bytes;
+}
+
+Receiver::Reply Receiver::readReply(int count) {
+    // A status command's reply counts only where its command got an answer too.
+    const bool commandAnswered = answered_;
+    const std::vector<int> bytes = readBytes(count);
+    answered_ = answered_ && commandAnswered;
+    Reply reply{};
+    for (std::size_t i = 0; i < bytes.size() && i < reply.size(); ++i) reply[i] = bytes[i];
     return reply;
 }
 

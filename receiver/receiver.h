@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 #include "line/i2c_bus.h"
 #include "line/line_interface.h"
@@ -62,6 +63,12 @@ class Receiver {
     void PowerUp(int function);
     // AM power-up: the power-up frame alone at raised priority, then 250 ms for the chip.
     void Init_AM();
+
+    // Any command frame (the bytes after the write address) as one write transaction, and one
+    // read transaction of `count` bytes, status first. For the bus tools: the chip's whole
+    // command set, not only the bench's own.
+    void sendFrame(const std::vector<int>& bytes);
+    std::vector<int> readBytes(int count);
 
     // A fixed wait, for handlers that give the receiver time instead of polling it.
     void wait(double ms) { line_.DELAY(ms); }

@@ -34,5 +34,7 @@ extern const ChipBand kAmBand;
 
 // Property values after POWER_UP (and after a reset).
 const std::map<int, int>& defaultProperties();
+// Whether property `number` exists in the FM (or else the AM) receive function.
+bool propertyInFunction(int number, bool fm);
 
 }  // namespace sim

@@ -75,6 +75,10 @@ std::optional<int> ChipModel::property(int number) const {
     return it->second;
 }
 
+bool ChipModel::hasProperty(int number) const {
+    return property(number).has_value() && propertyInFunction(number, band().fm);
+}
+
 Signal ChipModel::signal(int freq, std::int64_t nowNs) const {
     return (bandModel_.*band().signal)(freq, nowNs);
 }
@@ -234,9 +238,16 @@ bool ChipModel::execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs) 
             return true;
         case SET_PROPERTY: {
             const int number = n == 6 ? b[2] * 256 + b[3] : -1;
-            if (!property(number)) return false;
+            if (!hasProperty(number)) return false;
             properties_[number] = b[4] * 256 + b[5];
             ctsAtNs_ = later(nowNs, timing_.propertyNs);
+            return true;
+        }
+        case GET_PROPERTY: {
+            const int number = n == 4 ? b[2] * 256 + b[3] : -1;
+            if (!hasProperty(number)) return false;
+            const int value = *property(number);
+            reply_ = {0, 0, hi(value), lo(value)};
             return true;
         }
         case GPIO_CTL:

@@ -9,6 +9,7 @@
 
 #include "sim/antenna.h"
 #include "sim/band_model.h"
+#include "sim/slave_target.h"
 
 namespace sim {
 
@@ -36,7 +37,7 @@ struct ChipIdentity {
 // The receiver chip behind the bus, command by command: power state, properties, tuning and
 // seeking on the band model, and the replies laid out byte by byte as the chip sends them. The
 // antenna side (coils, GPO pins, capacitor) is the board's Antenna.
-class ChipModel {
+class ChipModel final : public SlaveTarget {
   public:
     enum class Mode { Reset, PoweredDown, Fm, Am };
 
@@ -54,8 +55,18 @@ class ChipModel {
     // Byte `index` of a read: 0 is the live status byte, then the last command's reply.
     std::uint8_t replyByte(int index, std::int64_t nowNs);
 
+    // On the bus: a command frame, taken at its STOP or at a repeated START after it.
+    std::optional<std::string> written(const std::vector<std::uint8_t>& bytes, bool,
+                                       std::int64_t nowNs) override {
+        return command(bytes, nowNs);
+    }
+    std::uint8_t readByte(int index, std::int64_t nowNs) override {
+        return replyByte(index, nowNs);
+    }
+
     Mode mode() const { return mode_; }
-    bool inReset() const { return mode_ == Mode::Reset; }
+    bool inReset() const override { return mode_ == Mode::Reset; }
+    // The value a property holds, whatever function the chip runs (nothing: no such property).
     std::optional<int> property(int number) const;
     // GPO1..3: level seen on the pin (not driven reads high through the board's pull-ups).
     bool gpoHigh(int n) const { return antenna_.gpoHigh(n); }
@@ -81,6 +92,8 @@ class ChipModel {
     };
 
     const ChipBand& band() const;  // Fm or Am mode only
+    // A property the running function has: GET_PROPERTY and SET_PROPERTY take it.
+    bool hasProperty(int number) const;
     void resetTuner(int freq);
     void powerUp(Mode mode);
     void settle(std::int64_t nowNs);

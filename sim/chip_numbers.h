@@ -11,6 +11,7 @@ inline constexpr int POWER_UP = 0x01;
 inline constexpr int GET_REV = 0x10;
 inline constexpr int POWER_DOWN = 0x11;
 inline constexpr int SET_PROPERTY = 0x12;
+inline constexpr int GET_PROPERTY = 0x13;
 inline constexpr int GET_INT_STATUS = 0x14;
 inline constexpr int FM_TUNE_FREQ = 0x20;
 inline constexpr int FM_SEEK_START = 0x21;

@@ -44,7 +44,7 @@ bool I2cSlave::midByte() const {
 }
 
 void I2cSlave::busLines(bool scl, bool sda, std::int64_t nowNs) {
-    if (chip_.inReset()) {
+    if (target_.inReset()) {
         scl_ = scl;
         sda_ = sda;
         return;
@@ -71,7 +71,7 @@ void I2cSlave::start(std::int64_t nowNs) {
     if (midByte()) fault("START in the middle of a byte: SDA changed while SCL was high", nowNs);
     if (state_ == State::Write && !command_.empty() && !midByte()) {
         // Repeated START after a complete write: the command still counts.
-        if (auto f = chip_.command(command_, nowNs)) fault(*f, nowNs);
+        if (auto f = target_.written(command_, false, nowNs)) fault(*f, nowNs);
     }
     log_.push_back({BusEvent::Start, nowNs});
     state_ = State::Address;
@@ -98,7 +98,7 @@ void I2cSlave::stop(std::int64_t nowNs) {
     }
     log_.push_back({BusEvent::Stop, nowNs});
     if (state_ == State::Write && !command_.empty() && !midByte()) {
-        if (auto f = chip_.command(command_, nowNs)) fault(*f, nowNs);
+        if (auto f = target_.written(command_, true, nowNs)) fault(*f, nowNs);
     }
     command_.clear();
     state_ = State::Idle;
@@ -132,7 +132,8 @@ void I2cSlave::falling(std::int64_t nowNs) {
             if (bit_ == 8) {
                 // Eight bits in: acknowledge through the ninth clock if the byte is ours.
                 const bool ours = state_ == State::Write ||
-                                  (state_ == State::Address && (shift_ >> 1) == address_);
+                                  (state_ == State::Address && (shift_ >> 1) == address_ &&
+                                   target_.takesAddress(nowNs));
                 drive_ = ours;
             } else if (bit_ == 9) {
                 const int value = shift_ & 0xFF;
@@ -147,7 +148,7 @@ void I2cSlave::falling(std::int64_t nowNs) {
                     } else if (value & 1) {
                         state_ = State::Read;
                         readIndex_ = 0;
-                        readByte_ = chip_.replyByte(readIndex_, nowNs);
+                        readByte_ = target_.readByte(readIndex_, nowNs);
                         drive_ = (readByte_ & 0x80) == 0;  // first bit goes up at once
                     } else {
                         state_ = State::Write;
@@ -166,7 +167,7 @@ void I2cSlave::falling(std::int64_t nowNs) {
                 byteDone(readByte_, masterAck_, true, nowNs);
                 bit_ = 0;
                 if (masterAck_) {
-                    readByte_ = chip_.replyByte(++readIndex_, nowNs);
+                    readByte_ = target_.readByte(++readIndex_, nowNs);
                     drive_ = (readByte_ & 0x80) == 0;
                 } else {
                     state_ = State::ReadDone;

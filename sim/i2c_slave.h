@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/chip_model.h"
+#include "sim/slave_target.h"
 
 namespace sim {
 
@@ -19,16 +19,18 @@ struct BusEvent {
     std::string text{};  // Fault: what went wrong
 };
 
-// An I2C slave at 7-bit address 0x11 (SEN low; 0x63 with SEN high) following SDA and SCL edge by
-// edge: START/STOP while SCL is high, bits sampled on SCL rising edges, its own bits changed only
-// while SCL is low. Logs every transaction (also those for other addresses, which it leaves
-// unanswered) and protocol faults.
+// An I2C slave following SDA and SCL edge by edge: START/STOP while SCL is high, bits sampled on
+// SCL rising edges, its own bits changed only while SCL is low. The receiver chip sits at 7-bit
+// address 0x11 (SEN low; 0x63 with SEN high). Logs every transaction (also those for other
+// addresses, which it leaves unanswered) and protocol faults.
 class I2cSlave {
   public:
     static constexpr int kAddress = 0x11;  // SEN pin low, as the bench wires it
     static constexpr int kSenHighAddress = 0x63;
 
-    explicit I2cSlave(ChipModel& chip, int address = kAddress) : chip_(chip), address_(address) {}
+    explicit I2cSlave(SlaveTarget& target, int address = kAddress)
+        : target_(target), address_(address) {}
+    int address() const { return address_; }
 
     // New bus levels (true = high). Call after every change of either line.
     void busLines(bool scl, bool sda, std::int64_t nowNs);
@@ -57,7 +59,7 @@ class I2cSlave {
     void byteDone(int value, bool acked, bool read, std::int64_t nowNs);
     bool midByte() const;
 
-    ChipModel& chip_;
+    SlaveTarget& target_;  // the chip, or whatever else answers at the address
     int address_;
     State state_ = State::Idle;
     bool scl_ = true;

@@ -9,7 +9,8 @@ SimBoard::SimBoard(BoardConfig config)
       clock_(config_.clock),
       adapter_(config_.adapter, config_.adapterPhaseNs),
       chip_(config_.band, config_.coils, config_.timing, config_.identity),
-      slave_(chip_, config_.senHigh ? I2cSlave::kSenHighAddress : I2cSlave::kAddress) {
+      slave_(chip_, config_.senHigh ? I2cSlave::kSenHighAddress : I2cSlave::kAddress),
+      memorySlave_(memory_, SerialMemory::kAddress) {
     chip_.setReset(config_.resetHeld);
     if (!config_.resetHeld) chip_.leftPoweredUp(config_.chipLeftIn);
     if (config_.interruptedRead && !config_.resetHeld) slave_.leftMidRead();
@@ -56,10 +57,11 @@ void SimBoard::CLOSECOM() {
 }
 
 void SimBoard::linesChanged() {
-    // Let the slave react until the bus settles: its own SDA changes happen only while SCL is
-    // low, so a second pass is all it can take.
-    for (int pass = 0; config_.chipFitted && pass < 2; ++pass) {
-        slave_.busLines(sclHigh(), sdaHigh(), clock_.nowNs());
+    // Let the slaves react until the bus settles: their own SDA changes happen only while SCL
+    // is low, so a second pass is all it can take.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (config_.chipFitted) slave_.busLines(sclHigh(), sdaHigh(), clock_.nowNs());
+        if (config_.memoryFitted) memorySlave_.busLines(sclHigh(), sdaHigh(), clock_.nowNs());
     }
     adapter_.ctsPin(ctsPin(), clock_.nowNs());
 }

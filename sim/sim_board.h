@@ -10,6 +10,7 @@
 #include "sim/band_model.h"
 #include "sim/chip_model.h"
 #include "sim/i2c_slave.h"
+#include "sim/serial_memory.h"
 #include "sim/sim_clock.h"
 
 namespace sim {
@@ -34,7 +35,10 @@ struct BoardConfig {
     // reported, what a break does. A copy, so that a test can change a number of it.
     line::AdapterProfile adapter = line::kBuiltInUart;
     std::int64_t adapterPhaseNs = 0;  // where in its poll period the adapter reports
-    bool chipFitted = true;           // false: an empty socket, nothing answers
+    bool chipFitted = true;           // false: an empty socket, the chip does not answer
+    // A 24C02-like memory at 0x50 beside the chip, as on the bench's board: a second device for
+    // a scan to find and a transfer to write and read back.
+    bool memoryFitted = true;
     CtsWiring cts = CtsWiring::Sda;
     bool resetHeld = false;  // the chip's reset input held low whatever TXD does
     bool senHigh = false;    // the chip strapped at its other address, 0x63 (0xC6 to write)
@@ -46,7 +50,8 @@ struct BoardConfig {
 };
 
 // The wired receiver board behind the serial port, as the line layer sees it:
-//   DTR on pulls SDA low, RTS on pulls SCL low, the chip may pull SDA low too (wired AND);
+//   DTR on pulls SDA low, RTS on pulls SCL low, the chip and the memory may pull SDA low too
+//   (wired AND);
 //   CTS is on while SDA is low; TXD on holds the chip in reset.
 // A port opens as a real one does: DTR and RTS on (both bus lines pulled low), TXD off. Between
 // the program and the wires sits the adapter of the config: its line calls take their time on
@@ -72,13 +77,18 @@ class SimBoard final : public line::LineInterface {
     ChipModel& chip() { return chip_; }
     const I2cSlave& slave() const { return slave_; }
     I2cSlave& slave() { return slave_; }
+    const SerialMemory& memory() const { return memory_; }
+    const I2cSlave& memorySlave() const { return memorySlave_; }
     SimClock& clock() { return clock_; }
     bool isOpen() const override { return openPort_ != 0; }
     std::string openFailure() const override { return openFailure_; }
     std::int64_t nowNs() const override { return clock_.nowNs(); }
     bool breakRefused() const override { return breakRefused_; }
     bool sclHigh() const { return !rts_; }
-    bool sdaHigh() const { return !dtr_ && !(config_.chipFitted && slave_.pullsSdaLow()); }
+    bool sdaHigh() const {
+        return !dtr_ && !(config_.chipFitted && slave_.pullsSdaLow()) &&
+               !(config_.memoryFitted && memorySlave_.pullsSdaLow());
+    }
 
   private:
     void linesChanged();
@@ -91,6 +101,8 @@ class SimBoard final : public line::LineInterface {
     AdapterModel adapter_;
     ChipModel chip_;
     I2cSlave slave_;
+    SerialMemory memory_;
+    I2cSlave memorySlave_;
     int openPort_ = 0;
     bool unplugged_ = false;
     std::string openFailure_;

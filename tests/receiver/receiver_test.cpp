@@ -6,6 +6,9 @@
 #include <functional>
 #include <limits>
 
+#include "receiver/chip_command.h"
+#include "receiver/commands.h"
+#include "receiver/properties.h"
 #include "recording_line.h"
 
 namespace {
@@ -141,6 +144,48 @@ TEST_F(ReceiverTest, ABusWithNothingOnItReadsAllOnes) {
     EXPECT_EQ(rx.readings().AntCap, 65535);
     rx.FM_Tune_Status();
     EXPECT_EQ(rx.readings().AntCap, 255);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChipCommand, StatusBitsAreNamedStrongestFirst) {
+    struct Case {
+        int status;
+        const char* names;
+    };
+    const std::vector<Case> cases{
+        {0x80, "CTS"},        {0xC0, "CTS ERR"},
+        {0x81, "CTS STCINT"}, {0x8F, "CTS RSQINT RDSINT ASQINT STCINT"},
+        {0x00, ""},           {0x30, ""},  // reserved bits have no name
+    };
+    for (const Case& c : cases) EXPECT_EQ(receiver::statusBitNames(c.status), c.names) << c.status;
+}
+
+// The properties the bench's controls write are in the one table, under their guide names.
+TEST(Properties, TheBenchsOwnPropertiesAreInTheTable) {
+    namespace si = receiver::si4735;
+    const std::vector<std::pair<int, std::string>> own{
+        {si::PROP_AM_CHANNEL_FILTER, "AM_CHANNEL_FILTER"},
+        {si::PROP_AM_SOFT_MUTE_SNR_THRESHOLD, "AM_SOFT_MUTE_SNR_THRESHOLD"},
+        {si::PROP_AM_SEEK_FREQ_SPACING, "AM_SEEK_FREQ_SPACING"},
+        {si::PROP_AM_SEEK_SNR_THRESHOLD, "AM_SEEK_SNR_THRESHOLD"},
+        {si::PROP_AM_SEEK_RSSI_THRESHOLD, "AM_SEEK_RSSI_THRESHOLD"},
+        {si::PROP_RX_VOLUME, "RX_VOLUME"},
+    };
+    for (const auto& [number, name] : own) {
+        const auto info = receiver::propertyInfo(number);
+        ASSERT_TRUE(info) << number;
+        EXPECT_EQ(info->name, name);
+    }
+    EXPECT_EQ(receiver::propertyLabel(0x4000), "0x4000 RX_VOLUME");
+    EXPECT_EQ(receiver::propertyLabel(0x7777), "0x7777");
+    // In number order, each number once: the lookups and the listing rely on it.
+    const auto& table = receiver::knownProperties();
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        EXPECT_LT(table[i - 1].number, table[i].number) << table[i].name;
+    }
 }
 
 }  // namespace

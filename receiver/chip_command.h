@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "receiver/receiver.h"
+
+namespace receiver {
+
+// The longest the chip may take before it is clear to send again, ms: POWER_UP's 110 ms with
+// room for a slow adapter's bus.
+inline constexpr double kClearToSendBoundMs = 1000;
+
+// What one command came to on the bus.
+struct CommandAnswer {
+    bool answered = false;     // the chip acknowledged its address for the command
+    bool clearToSend = false;  // its status showed CTS within the bound
+    int polls = 0;             // status reads it took
+    // The status byte and the reply bytes after it, as the last read gave them. With no CTS it
+    // holds the last status polled only.
+    std::vector<int> reply;
+
+    int status() const { return reply.empty() ? 0 : reply.front(); }
+    bool refused() const;  // answered, clear to send and ERR set: the command was not taken
+};
+
+// Sends one command frame (the bytes after the write address, 0x22 implied), then reads the
+// status byte until the chip is clear to send or `boundMs` has passed on the line's clock, then
+// reads the status again with `replyBytes` bytes after it in one read transaction.
+CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyBytes,
+                         double boundMs = kClearToSendBoundMs);
+
+// The status bits set in `status` by their names, strongest first: "CTS ERR STCINT".
+std::string statusBitNames(int status);
+
+}  // namespace receiver
