@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "app/mode_table.h"
@@ -37,37 +38,22 @@ struct Parser {
     QCommandLineOption version{QStringLiteral("version"),
                                QStringLiteral("Show the program's version and exit.")};
     std::vector<std::pair<const ModeRow*, std::unique_ptr<QCommandLineOption>>> modes;
+    struct OwnOption {
+        const ModeRow* row;
+        const modes::ModeOption* option;
+        std::unique_ptr<QCommandLineOption> parsed;
+    };
+    std::vector<OwnOption> modeOwn;  // the options of one mode beyond its own
     std::vector<std::pair<const ProgramOption*, std::unique_ptr<QCommandLineOption>>> own;
-    std::unique_ptr<QCommandLineOption> csv, png, chart, vcd, log, port;
+    std::vector<std::unique_ptr<QCommandLineOption>> shared;  // modes::sharedOptions()
+    std::unique_ptr<QCommandLineOption> port;
 };
 
 void addSharedOptions(Parser& p, bool real) {
-    p.csv = optionOf("csv",
-                     QStringLiteral("With --sweep: write the table to <file> instead of standard "
-                                    "output; with --watch: log every reading with its time. An "
-                                    "earlier file of that name is replaced only once there is a "
-                                    "row to keep."),
-                     "file");
-    p.png = optionOf("png",
-                     QStringLiteral("With --sweep: draw signal, SNR and, in AM, the coil "
-                                    "inductance over frequency into <file>; with --compare: the "
-                                    "picture of the tables."),
-                     "file");
-    p.chart = optionOf("chart",
-                       QStringLiteral("With --watch: show signal, SNR and coil inductance of the "
-                                      "last minute in a live window (needs a display)."),
-                       nullptr);
-    p.vcd = optionOf("vcd",
-                     QStringLiteral("Record SCL, SDA, RST and the CTS reads of the session to "
-                                    "<file> (value change dump; PulseView and sigrok-cli decode "
-                                    "it)."),
-                     "file");
-    p.log = optionOf("log",
-                     QStringLiteral("Write each I2C frame of the session as one line to <file> (- "
-                                    "for standard error): time, write or read, each byte with the "
-                                    "ACK (A) or NAK (N) that followed it."),
-                     "file");
-    for (const auto* o : {&p.csv, &p.png, &p.chart, &p.vcd, &p.log}) p.parser.addOption(**o);
+    for (const modes::SharedOption& o : modes::sharedOptions()) {
+        p.shared.emplace_back(optionOf(o.name, latin(o.help), o.valueName));
+        p.parser.addOption(*p.shared.back());
+    }
     if (!real) return;
     p.port =
         optionOf("port",
@@ -79,6 +65,21 @@ void addSharedOptions(Parser& p, bool real) {
     p.parser.addOption(*p.port);
 }
 
+// "the window, --probe, --sweep and --watch": every mode that takes a port after its options.
+QString modesThatOpenAPort() {
+    QStringList names;
+    for (const ModeRow* row : modeTable()) {
+        if (row->positional != ModeRow::Positional::Port &&
+            row->positional != ModeRow::Positional::Words) {
+            continue;
+        }
+        names << (row->option ? QStringLiteral("--") + latin(row->option)
+                              : QStringLiteral("the window"));
+    }
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
 void buildParser(Parser& p, const ProgramInfo& program) {
     const bool real = program.kind == Program::RealPort;
     p.parser.setApplicationDescription(
@@ -86,17 +87,21 @@ void buildParser(Parser& p, const ProgramInfo& program) {
                                "(DTR = SDA, RTS = SCL, CTS reads SDA, TXD = reset).")
               : QStringLiteral("SI4735 bench on a simulated receiver board attached to COM2.")) +
         QStringLiteral("\nWithout a mode it shows the bench's window."));
-    p.parser.addPositionalArgument(
-        QStringLiteral("COMn"),
-        QStringLiteral("The port to open (COM1 to COM4) instead of COM2, else COM1: for the "
-                       "window, --probe, --sweep and --watch."),
-        QStringLiteral("[COMn]"));
+    p.parser.addPositionalArgument(QStringLiteral("COMn"),
+                                   QStringLiteral("The port to open (COM1 to COM4) instead of "
+                                                  "COM2, else COM1: for ") +
+                                       modesThatOpenAPort() + u'.',
+                                   QStringLiteral("[COMn]"));
     p.parser.addOption(p.help);
     p.parser.addOption(p.version);
     for (const ModeRow* row : modeTable()) {
         if (!row->option) continue;
         p.modes.emplace_back(row, optionOf(row->option, latin(row->help), row->valueName));
         p.parser.addOption(*p.modes.back().second);
+        for (const modes::ModeOption& own : row->own) {
+            p.modeOwn.push_back({row, &own, optionOf(own.name, latin(own.help), own.valueName)});
+            p.parser.addOption(*p.modeOwn.back().parsed);
+        }
     }
     addSharedOptions(p, real);
     for (const ProgramOption& o : program.own) {
@@ -105,23 +110,69 @@ void buildParser(Parser& p, const ProgramInfo& program) {
     }
 }
 
-// The mode asked for (one at most), its value checked by its row. Empty, or what is wrong.
-QString chooseMode(const Parser& p, CommandLine& result) {
-    result.mode = modeTable().front();
-    for (const auto& [row, option] : p.modes) {
-        if (!p.parser.isSet(*option)) continue;
-        if (result.mode->option) {
-            return QStringLiteral("--") + latin(result.mode->option) + QStringLiteral(" and --") +
-                   latin(row->option) + QStringLiteral(": one at a time");
+// The option given that asks for `row`, if any: its own, or one of its options that choose it.
+QString askingOption(const Parser& p, const ModeRow* row) {
+    for (const auto& [r, option] : p.modes) {
+        if (r == row && p.parser.isSet(*option)) return latin(row->option);
+    }
+    for (const Parser::OwnOption& o : p.modeOwn) {
+        if (o.row == row && o.option->choosesMode && p.parser.isSet(*o.parsed)) {
+            return latin(o.option->name);
         }
-        result.mode = row;
-        const QString value = p.parser.value(*option);
-        if (const std::string error = row->check(value); !error.empty()) {
-            return QString::fromStdString(error);
-        }
-        result.options.values[row->option] = value;
     }
     return {};
+}
+
+// Every value given to `name`, each checked by `check` where there is one.
+QString checkValues(const Parser& p, const QString& name,
+                    std::string (*check)(const QString& value)) {
+    if (!check) return {};
+    for (const QString& value : p.parser.values(name)) {
+        if (const std::string error = check(value); !error.empty()) {
+            return QString::fromStdString(error);
+        }
+    }
+    return {};
+}
+
+// The chosen mode's option and its own options, in the order given, into `given`; the last
+// value of each into `values`.
+void takeModeValues(const Parser& p, const ModeRow* row, modes::Options& o) {
+    QStringList names;
+    if (row->option) names << latin(row->option);
+    for (const modes::ModeOption& own : row->own) names << latin(own.name);
+    std::map<QString, qsizetype> taken;
+    for (const QString& name : p.parser.optionNames()) {
+        if (!names.contains(name)) continue;
+        const QStringList values = p.parser.values(name);
+        const QString value = values.value(taken[name]++);
+        o.given.emplace_back(name.toStdString(), value);
+        o.values[name.toStdString()] = value;
+    }
+}
+
+// The mode asked for (one at most), its values checked. Empty, or what is wrong.
+QString chooseMode(const Parser& p, CommandLine& result) {
+    result.mode = modeTable().front();
+    QString chosenBy;
+    for (const ModeRow* row : modeTable()) {
+        const QString asking = row->option ? askingOption(p, row) : QString();
+        if (asking.isEmpty()) continue;
+        if (!chosenBy.isEmpty()) {
+            return QStringLiteral("--") + chosenBy + QStringLiteral(" and --") + asking +
+                   QStringLiteral(": one at a time");
+        }
+        chosenBy = asking;
+        result.mode = row;
+    }
+    const ModeRow* row = result.mode;
+    if (!row->option) return {};
+    QString error = checkValues(p, latin(row->option), row->check);
+    for (const modes::ModeOption& own : row->own) {
+        if (error.isEmpty()) error = checkValues(p, latin(own.name), own.check);
+    }
+    if (error.isEmpty()) takeModeValues(p, row, result.options);
+    return error;
 }
 
 // Options that belong to other modes than the chosen one.
@@ -130,9 +181,16 @@ QString checkCompanions(const Parser& p, const ModeRow* chosen) {
         QStringList owners;
         bool ownedByChosen = false;
         for (const ModeRow* r : modeTable()) {
-            for (const char* own : r->companions) {
+            std::vector<const char*> taken = r->companions;
+            for (const modes::ModeOption& own : r->own) {
+                if (!own.choosesMode) taken.push_back(own.name);
+            }
+            for (const char* own : taken) {
                 if (latin(own) != given) continue;
                 owners << QStringLiteral("--") + latin(r->option);
+                for (const modes::ModeOption& asking : r->own) {
+                    if (asking.choosesMode) owners << QStringLiteral("--") + latin(asking.name);
+                }
                 ownedByChosen |= r == chosen;
             }
         }
@@ -144,7 +202,12 @@ QString checkCompanions(const Parser& p, const ModeRow* chosen) {
     return {};
 }
 
-// The arguments after the options: the chosen mode's port or files, nothing else.
+// COMn and nothing more: a mode text ("COM2:115200") is no port's name here.
+std::optional<int> portOf(const QString& word) {
+    return word.size() == 4 ? line::portNumber(word.toStdString()) : std::nullopt;
+}
+
+// The arguments after the options: the chosen mode's port, files or words, nothing else.
 QString takePositionals(const Parser& p, const ModeRow* chosen, modes::Options& o) {
     QStringList positional = p.parser.positionalArguments();
     if (chosen->positional == ModeRow::Positional::Files) {
@@ -155,10 +218,26 @@ QString takePositionals(const Parser& p, const ModeRow* chosen, modes::Options& 
         o.files = positional;
         positional.clear();
     }
+    if (chosen->positional == ModeRow::Positional::Words) {
+        // The words, then perhaps the port: a word is never COMn.
+        if (!positional.isEmpty() && portOf(positional.constLast())) {
+            o.port = portOf(positional.takeLast());
+        }
+        if (positional.isEmpty()) {
+            return QStringLiteral("--") + latin(chosen->option) + QStringLiteral(" takes ") +
+                   latin(chosen->wordsAre);
+        }
+        if (chosen->checkWords) {
+            if (const std::string error = chosen->checkWords(positional); !error.empty()) {
+                return QString::fromStdString(error);
+            }
+        }
+        o.words = positional;
+        positional.clear();
+    }
     if (chosen->positional == ModeRow::Positional::Port && !positional.isEmpty()) {
-        // COMn and nothing more: a mode text ("COM2:115200") is no port's name here.
         const QString named = positional.takeFirst();
-        const auto n = named.size() == 4 ? line::portNumber(named.toStdString()) : std::nullopt;
+        const auto n = portOf(named);
         if (!n) {
             return (chosen->option ? QStringLiteral("--") + latin(chosen->option)
                                    : QStringLiteral("the window")) +
@@ -175,11 +254,11 @@ QString takePositionals(const Parser& p, const ModeRow* chosen, modes::Options& 
 
 // The options several modes share, --port read once into port and device, and the program's own.
 QString readOptions(const Parser& p, modes::Options& o) {
-    o.csvPath = p.parser.value(*p.csv);
-    o.pngPath = p.parser.value(*p.png);
-    o.vcdPath = p.parser.value(*p.vcd);
-    o.logPath = p.parser.value(*p.log);
-    o.chart = p.parser.isSet(*p.chart);
+    o.csvPath = p.parser.value(QStringLiteral("csv"));
+    o.pngPath = p.parser.value(QStringLiteral("png"));
+    o.vcdPath = p.parser.value(QStringLiteral("vcd"));
+    o.logPath = p.parser.value(QStringLiteral("log"));
+    o.chart = p.parser.isSet(QStringLiteral("chart"));
     for (const QString& a : p.port ? p.parser.values(*p.port) : QStringList{}) {
         const qsizetype eq = a.indexOf(u'=');
         const auto n = eq == 4 ? line::portNumber(a.left(eq).toStdString()) : std::nullopt;
@@ -204,10 +283,10 @@ QStringList knownOptions(const Parser& p) {
     QStringList names;
     for (const QCommandLineOption* o : {&p.help, &p.version}) names += o->names();
     for (const auto& m : p.modes) names += m.second->names();
+    for (const auto& m : p.modeOwn) names += m.parsed->names();
     for (const auto& o : p.own) names += o.second->names();
-    for (const auto* o : {&p.csv, &p.png, &p.chart, &p.vcd, &p.log, &p.port}) {
-        if (*o) names += (*o)->names();
-    }
+    for (const auto& o : p.shared) names += o->names();
+    if (p.port) names += p.port->names();
     return names;
 }
 
@@ -224,11 +303,19 @@ QString parseError(const Parser& p) {
     return text;
 }
 
-// A value given twice would leave one of the two unchecked or unread: only --port repeats.
+// A value given twice would leave one of the two unchecked or unread: only --port and the
+// options of a mode that keeps every value repeat.
 QString repeatedOption(const Parser& p) {
+    QStringList repeatable{QStringLiteral("port")};
+    for (const auto& [row, option] : p.modes) {
+        if (row->repeats) repeatable += option->names();
+    }
+    for (const auto& m : p.modeOwn) {
+        if (m.option->repeatable) repeatable += m.parsed->names();
+    }
     const QStringList given = p.parser.optionNames();
     for (const QString& name : given) {
-        if (name != QStringLiteral("port") && given.count(name) > 1) {
+        if (!repeatable.contains(name) && given.count(name) > 1) {
             return QStringLiteral("--") + name + QStringLiteral(" is given more than once");
         }
     }

@@ -47,6 +47,19 @@ enum class Toolkit {
     Window,     // a window on the display (a display is needed)
 };
 
+// An option that belongs to one mode beyond the one that asks for it (--reply for --command).
+struct ModeOption {
+    const char* name;
+    const char* valueName;  // nullptr for a flag
+    const char* help;
+    // May be given several times: every value is kept, in the order given (Options::given).
+    bool repeatable = false;
+    // Asks for the mode by itself, as the row's own option does (--set-property).
+    bool choosesMode = false;
+    // Checks one value: empty, or one line saying what is wrong. nullptr: any value.
+    std::string (*check)(const QString& value) = nullptr;
+};
+
 // One row a mode: how it is asked for, what it needs, and what runs it. Mutual exclusion, the
 // options that belong to one mode, the help text and the toolkit all follow from the table.
 struct ModeRow {
@@ -55,16 +68,29 @@ struct ModeRow {
     const char* help;
     Toolkit (*toolkit)(const Options& options);
     bool saysOpenFailures;  // its own output tells why a port did not open
-    enum class Positional { None, Port, Files } positional;  // [COMn], or FILE...
-    std::vector<const char*> companions;                     // options that only this mode takes
+    // What the arguments after the options are: [COMn], FILE..., or words the mode reads
+    // (Options::words) with an optional COMn after them.
+    enum class Positional { None, Port, Files, Words } positional;
+    std::vector<const char*> companions;  // shared options that only this mode takes
     // Checks the option's value: empty, or one line saying what is wrong.
     std::string (*check)(const QString& value);
     int (*run)(ModeContext& context);
+    std::vector<ModeOption> own{};  // options of this mode alone
+    bool repeats = false;           // its option may be given several times (Options::given)
+    // Positional::Words: what the words are, for the line that says they are missing
+    // ("the messages to send"), and their check: empty, or one line saying what is wrong.
+    const char* wordsAre = nullptr;
+    std::string (*checkWords)(const QStringList& words) = nullptr;
 };
 
 // Row parts several modes share.
 inline std::string noValue(const QString&) {
     return {};
+}
+inline std::vector<std::string> wordsOf(const QStringList& words) {
+    std::vector<std::string> out;
+    for (const QString& w : words) out.push_back(w.toStdString());
+    return out;
 }
 
 }  // namespace modes

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace modes {
@@ -25,15 +26,27 @@ struct Options {
     QString pngPath;          // --png: the sweep's or the comparison's picture
     bool chart = false;       // --chart: the watch in a live window
     QStringList files;        // FILE... (--compare's tables)
+    QStringList words;        // the mode's words (--transfer's messages, --command's bytes)
     std::vector<PortAssignment> portAssignments;  // --port (real port only)
     // The mode's own value by its option's name ("sweep" -> "AM:531-1602:9", checked by the
     // mode's row), and the program's own options ("board-fault" -> "no-chip").
     std::map<std::string, QString> values;
+    // The mode's option and its own options as they were given, in order, repeats included
+    // ({"set-property", "0x4000=48"}, {"get-property", "0x4000"}).
+    std::vector<std::pair<std::string, QString>> given;
 
     QString value(const std::string& name) const {
         const auto it = values.find(name);
         return it == values.end() ? QString() : it->second;
     }
 };
+
+// An option several modes share (--csv, --png, --chart, --vcd, --log), read into Options.
+struct SharedOption {
+    const char* name;
+    const char* valueName;  // nullptr for a flag
+    const char* help;
+};
+const std::vector<SharedOption>& sharedOptions();
 
 }  // namespace modes

@@ -5,6 +5,7 @@
 
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
+#include "line/i2c_transfer.h"
 #include "line/port_text.h"
 #include "line/read_back.h"
 #include "receiver/band_startup.h"
@@ -67,10 +68,7 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
 // An address-only write: does anything acknowledge this write address (the receiver's own unless
 // another is named)?
 bool acknowledges(line::I2cBus& bus, int writeAddress = si::kWriteAddress) {
-    bus.i2cStart();
-    const bool acked = bus.i2cOut(writeAddress) != 0;
-    bus.i2cStop();
-    return acked;
+    return line::addressAnswers(bus, writeAddress >> 1);
 }
 
 // The address check: 0x22, and where that gets no answer, the chip's other address (SEN high).

@@ -1,5 +1,6 @@
 #include "modes/sweep/sweep.h"
 
+#include "modes/common/bus_port.h"
 #include "receiver/channel_tune.h"
 #include "receiver/coil_formulas.h"
 #include "receiver/port_session.h"
@@ -62,24 +63,15 @@ bool silentFromTheStart(const std::vector<SweepRow>& rows) {
 
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup) {
     SweepResult result;
-    receiver::PortSession session(
-        line, setup.port ? std::vector<int>{*setup.port} : std::vector<int>{2, 1});
-    if (!session.opened()) {
-        result.status = 2;
-        result.message = (setup.port ? "COM" + std::to_string(*setup.port) + " did not open"
-                                     : std::string("COM2 and COM1 did not open")) +
-                         " (see --probe)";
+    BusPort bus = openBusPort(line, setup.port);
+    result.port = bus.session.port();
+    if (bus.status != 0) {
+        result.status = bus.status;
+        result.message = bus.message;
         return result;
     }
-    const int port = session.port();
-    result.port = port;
-    if (const auto fault = session.fault(); fault != receiver::PortSession::Fault::None) {
-        // No serial port is no port; a bus that cannot be read is a failed check.
-        result.status = fault == receiver::PortSession::Fault::NoModemLines ? 2 : 1;
-        result.message =
-            "COM" + std::to_string(port) + " " + receiver::PortSession::describe(fault, port);
-        return result;
-    }
+    receiver::PortSession& session = bus.session;
+    const int port = result.port;
     session.startBand(plan.band, setup.notice);
     setup.onBandStarted();
 

@@ -122,6 +122,55 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
          {QStringLiteral("--adapter"), QStringLiteral("ch340")},
          2,
          "Unknown option 'adapter'"},
+        // The bus tools: what they take is checked before a port is opened.
+        {sim,
+         {QStringLiteral("--transfer"), QStringLiteral("w1@0x80"), QStringLiteral("1")},
+         2,
+         "the address 0x80 is above 0x7f"},
+        {sim, {QStringLiteral("--transfer")}, 2, "--transfer takes the messages to send"},
+        {sim, {QStringLiteral("--transfer"), QStringLiteral("COM2")}, 2, "takes the messages"},
+        {sim, {QStringLiteral("--command")}, 2, "--command takes the command's bytes in hex"},
+        {sim, {QStringLiteral("--command"), QStringLiteral("100")}, 2, "'100' is not a hex byte"},
+        {sim,
+         {QStringLiteral("--command"), QStringLiteral("10"), QStringLiteral("--reply"),
+          QStringLiteral("-1")},
+         2,
+         "--reply takes how many bytes follow the status, 0 to 15"},
+        {sim,
+         {QStringLiteral("--scan"), QStringLiteral("--reply"), QStringLiteral("2")},
+         2,
+         "--reply goes with --command"},
+        {sim,
+         {QStringLiteral("--get-property"), QStringLiteral("65536")},
+         2,
+         "the property 65536 is out of range"},
+        {sim,
+         {QStringLiteral("--set-property"), QStringLiteral("0x4000=0x10000")},
+         2,
+         "the value 0x10000 is out of range"},
+        {sim,
+         {QStringLiteral("--set-property"), QStringLiteral("0x4000:5")},
+         2,
+         "--set-property takes P=V"},
+        {sim,
+         {QStringLiteral("--band"), QStringLiteral("FM")},
+         2,
+         "--band goes with --get-property or --set-property"},
+        {sim,
+         {QStringLiteral("--get-property"), QStringLiteral("1"), QStringLiteral("--band"),
+          QStringLiteral("AM"), QStringLiteral("--band"), QStringLiteral("FM")},
+         2,
+         "--band is given more than once"},
+        {sim,
+         {QStringLiteral("--get-property"), QStringLiteral("1"), QStringLiteral("--band"),
+          QStringLiteral("LW")},
+         2,
+         "--band takes FM or AM, not 'LW'"},
+        {sim,
+         {QStringLiteral("--set-property"), QStringLiteral("1=2"), QStringLiteral("--scan")},
+         2,
+         "--scan and --set-property: one at a time"},
+        {sim, {QStringLiteral("--scna")}, 2, "Did you mean --scan?"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.simulated, c.arguments);
@@ -148,7 +197,7 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
     };
     EXPECT_EQ(line({}).mode->option, nullptr) << "the window";
     // Every mode that opens a port takes one.
-    for (const char* mode : {"--probe", "--sweep", "--watch"}) {
+    for (const char* mode : {"--probe", "--sweep", "--watch", "--scan"}) {
         QStringList arguments{QString::fromLatin1(mode)};
         if (QString::fromLatin1(mode) == QStringLiteral("--sweep")) {
             arguments << QStringLiteral("FM:87.5-108:0.1");
@@ -177,6 +226,35 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
         {app::Program::RealPort, {}},
         {QStringLiteral("i2c-bench"), QStringLiteral("--port"), QStringLiteral("COM2=/dev/ttyUSB0"),
          QStringLiteral("--port"), QStringLiteral("COM4=default")});
+    // Words first, then perhaps the port; property steps in the order given, repeats kept.
+    const app::CommandLine transfer =
+        line({QStringLiteral("--transfer"), QStringLiteral("w2@0x50"), QStringLiteral("0x10"),
+              QStringLiteral("0x42"), QStringLiteral("r1"), QStringLiteral("COM3")});
+    EXPECT_STREQ(transfer.mode->option, "transfer") << transfer.text;
+    EXPECT_EQ(transfer.options.words,
+              (QStringList{QStringLiteral("w2@0x50"), QStringLiteral("0x10"),
+                           QStringLiteral("0x42"), QStringLiteral("r1")}));
+    EXPECT_EQ(transfer.options.port, 3);
+    const app::CommandLine command = line({QStringLiteral("--command"), QStringLiteral("10"),
+                                           QStringLiteral("--reply"), QStringLiteral("8")});
+    EXPECT_EQ(command.options.words, QStringList{QStringLiteral("10")});
+    EXPECT_EQ(command.options.value("reply"), QStringLiteral("8"));
+    EXPECT_FALSE(command.options.port);
+    const app::CommandLine properties =
+        line({QStringLiteral("--set-property"), QStringLiteral("0x4000=48"),
+              QStringLiteral("--get-property"), QStringLiteral("0x4000"), QStringLiteral("--band"),
+              QStringLiteral("FM"), QStringLiteral("--set-property"), QStringLiteral("0x4000=0"),
+              QStringLiteral("--get-property"), QStringLiteral("0x1100"), QStringLiteral("COM1")});
+    EXPECT_STREQ(properties.mode->option, "get-property") << properties.text;
+    const std::vector<std::pair<std::string, QString>> given{
+        {"set-property", QStringLiteral("0x4000=48")},
+        {"get-property", QStringLiteral("0x4000")},
+        {"band", QStringLiteral("FM")},
+        {"set-property", QStringLiteral("0x4000=0")},
+        {"get-property", QStringLiteral("0x1100")},
+    };
+    EXPECT_EQ(properties.options.given, given);
+    EXPECT_EQ(properties.options.port, 1);
     ASSERT_EQ(ports.options.portAssignments.size(), 2u);
     EXPECT_EQ(ports.options.portAssignments[0].port, 2);
     EXPECT_EQ(ports.options.portAssignments[0].device, QStringLiteral("/dev/ttyUSB0"));

@@ -7,6 +7,7 @@
 #include "line/adapters.h"
 #include "line/forwarding_line.h"
 #include "line/serial_line.h"
+#include "modes/scan/scan.h"
 #include "modes/sweep/sweep.h"
 #include "pseudo_terminal.h"
 #include "sim/sim_board.h"
@@ -28,6 +29,32 @@ class BoardTimedLine final : public line::ForwardingLine {
     sim::SimBoard& board_;
 };
 
+// The real serial backend on a pseudo-terminal whose ioctl the fake UART answers: it plays
+// `adapter` on the board's clock and wires the board to its lines. The port opens with DTR and
+// RTS on (SDA and SCL pulled low), as a real one does.
+struct UartRig {
+    PseudoTerminal pty;
+    FakeUart uart{pty.slavePath.toStdString()};
+    sim::SimBoard board;
+    line::SerialLine serial;
+    BoardTimedLine line{serial, board};
+
+    UartRig(const line::AdapterProfile& adapter, sim::BoardConfig config)
+        : board(std::move(config)),
+          serial({testing_support::missingDevicePath(), pty.slavePath,
+                  testing_support::missingDevicePath(), testing_support::missingDevicePath()}) {
+        board.OPENCOM("COM2:9600,N,8,1");  // wired to the UART from the start
+        uart.setAdapter(adapter);
+        uart.attach({[this](bool dtr, bool rts, bool breakOn) {
+                         board.DTR(dtr);
+                         board.RTS(rts);
+                         board.TXD(breakOn);
+                     },
+                     [this] { return board.CTS() != 0; }, [this] { return board.clock().nowNs(); },
+                     [this](std::int64_t ns) { board.clock().spend(ns); }});
+    }
+};
+
 struct RealPortSweep {
     modes::SweepResult result;
     std::vector<std::string> notices;
@@ -35,35 +62,19 @@ struct RealPortSweep {
     bool breakLeftOn = true;
 };
 
-// A sweep through the real serial backend: ioctl to the fake UART, which plays `adapter` on the
-// board's clock and wires the board to its lines. The chip was left powered up by an earlier run;
-// the port opens with DTR and RTS on (SDA and SCL pulled low).
+// A sweep through the real serial backend; the chip was left powered up by an earlier run.
 RealPortSweep sweepThroughTheUart(const line::AdapterProfile& adapter, sim::ChipModel::Mode left,
                                   const char* plan) {
-    PseudoTerminal pty;
-    FakeUart uart(pty.slavePath.toStdString());
     sim::BoardConfig config;
     config.chipLeftIn = left;
-    sim::SimBoard board(config);
-    board.OPENCOM("COM2:9600,N,8,1");  // wired to the UART from the start
-    uart.setAdapter(adapter);
-    uart.attach({[&board](bool dtr, bool rts, bool breakOn) {
-                     board.DTR(dtr);
-                     board.RTS(rts);
-                     board.TXD(breakOn);
-                 },
-                 [&board] { return board.CTS() != 0; }, [&board] { return board.clock().nowNs(); },
-                 [&board](std::int64_t ns) { board.clock().spend(ns); }});
-    const QString missing = testing_support::missingDevicePath();
-    line::SerialLine serial({missing, pty.slavePath, missing, missing});
-    BoardTimedLine line(serial, board);
+    UartRig rig(adapter, config);
     RealPortSweep r;
     modes::SweepSetup setup;
     setup.notice = [&r](const std::string& text) { r.notices.push_back(text); };
-    r.result = modes::runSweep(line, *modes::parseSweepPlan(plan).plan, setup);
-    EXPECT_FALSE(serial.isOpen()) << adapter.name;
-    r.faults = board.slave().faults();
-    r.breakLeftOn = uart.breakOn();
+    r.result = modes::runSweep(rig.line, *modes::parseSweepPlan(plan).plan, setup);
+    EXPECT_FALSE(rig.serial.isOpen()) << adapter.name;
+    r.faults = rig.board.slave().faults();
+    r.breakLeftOn = rig.uart.breakOn();
     return r;
 }
 
@@ -110,6 +121,33 @@ TEST(SerialBoard, ARealPortSweepReadsWhatTheBoardAnswersBehindEachAdapter) {
                                     std::string(c.plan).rfind("FM", 0) == 0;
         EXPECT_EQ(got.notices.size(), fmWithoutReset ? 1u : 0u) << what;
         EXPECT_FALSE(got.breakLeftOn) << what << ": let go as a window close does, TXD off";
+    }
+}
+
+// A scan through the real serial backend behind a built-in UART and a CH340 (late CTS): the chip
+// and the memory answer, and the frames are the address-only writes from 0x08 to 0x77, the
+// chip's acknowledged.
+TEST(SerialBoard, ARealPortScanFindsTheChipAndTheMemory) {
+    for (const char* name : {"16550", "ch340"}) {
+        UartRig rig(*line::adapterNamed(name), {});
+        const modes::ScanResult r = modes::runScan(rig.line, {});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.message;
+        EXPECT_EQ(r.answered, (std::vector<int>{0x11, 0x50})) << name;
+        std::vector<std::string> frames;
+        for (const sim::BusEvent& e : rig.board.slave().log()) {
+            if (e.kind != sim::BusEvent::Byte) continue;
+            char text[8];
+            std::snprintf(text, sizeof text, "%02X%c", e.value, e.acked ? 'A' : 'N');
+            frames.push_back(text);
+        }
+        ASSERT_EQ(frames.size(), 0x70u) << name;
+        EXPECT_EQ(frames.front(), "10N") << name;
+        EXPECT_EQ(frames[0x11 - 0x08], "22A") << name;
+        EXPECT_EQ(frames[0x50 - 0x08], "A0N") << name << ": the memory answers, not the chip";
+        EXPECT_EQ(frames.back(), "EEN") << name;
+        EXPECT_TRUE(rig.board.slave().faults().empty()) << name;
+        EXPECT_FALSE(rig.serial.isOpen()) << name;
+        EXPECT_FALSE(rig.uart.breakOn()) << name;
     }
 }
 

@@ -1,0 +1,33 @@
+#include "modes/common/bus_text.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace modes {
+
+std::optional<long> parseBusNumber(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    long value = 0;
+    for (const char c : digits) {
+        const auto u = static_cast<unsigned char>(c);
+        if (hex ? !std::isxdigit(u) : !std::isdigit(u)) return std::nullopt;
+        const int digit = std::isdigit(u) ? c - '0' : std::tolower(u) - 'a' + 10;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    return value;
+}
+
+std::string bytesLine(const std::vector<int>& bytes) {
+    std::string line;
+    for (const int b : bytes) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%02x", b & 0xFF);
+        if (!line.empty()) line += ' ';
+        line += text;
+    }
+    return line;
+}
+
+}  // namespace modes

@@ -1,0 +1,27 @@
+#include "modes/common/options.h"
+
+namespace modes {
+
+const std::vector<SharedOption>& sharedOptions() {
+    static const std::vector<SharedOption> options{
+        {"csv", "file",
+         "With --sweep: write the table to <file> instead of standard output; with --watch: log "
+         "every reading with its time. An earlier file of that name is replaced only once there "
+         "is a row to keep."},
+        {"png", "file",
+         "With --sweep: draw signal, SNR and, in AM, the coil inductance over frequency into "
+         "<file>; with --compare: the picture of the tables."},
+        {"chart", nullptr,
+         "With --watch: show signal, SNR and coil inductance of the last minute in a live window "
+         "(needs a display)."},
+        {"vcd", "file",
+         "Record SCL, SDA, RST and the CTS reads of the session to <file> (value change dump; "
+         "PulseView and sigrok-cli decode it)."},
+        {"log", "file",
+         "Write each I2C frame of the session as one line to <file> (- for standard error): "
+         "time, write or read, each byte with the ACK (A) or NAK (N) that followed it."},
+    };
+    return options;
+}
+
+}  // namespace modes

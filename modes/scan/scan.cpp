@@ -1,0 +1,106 @@
+#include "modes/scan/scan.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "line/i2c_transfer.h"
+#include "modes/common/bus_port.h"
+
+namespace modes {
+namespace {
+
+constexpr int kReceiverAddress = 0x11;  // SEN low, as the bench wires it
+constexpr int kReceiverSenHighAddress = 0x63;
+
+bool contains(const std::vector<int>& addresses, int address) {
+    return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+}
+
+std::string hex(int address) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", address);
+    return text;
+}
+
+}  // namespace
+
+ScanResult runScan(line::LineInterface& line, const ScanSetup& setup) {
+    ScanResult result;
+    BusPort bus = openBusPort(line, setup.port);
+    if (bus.status != 0) {
+        result.status = bus.status;
+        result.message = bus.message;
+        return result;
+    }
+    receiver::Receiver& rx = bus.session.receiver();
+    if (!receiver::BandStartup(rx, [](int) {}).resetChip()) {
+        setup.notice(
+            "this adapter refuses a break, so TXD cannot reset the chip: it is scanned as it "
+            "stands");
+    }
+    const std::string port = "COM" + std::to_string(bus.session.port());
+    const auto wentAway = [&] {
+        if (line.isOpen()) return false;
+        result.message = port +
+                         "'s device went away during the scan (adapter unplugged or the device "
+                         "hung up)";
+        return true;
+    };
+    for (int address = kScanFirst; address <= kScanLast && !wentAway(); ++address) {
+        if (setup.stopRequested()) {
+            result.message = "stopped at " + hex(address);
+            break;
+        }
+        const bool answered = line::addressAnswers(rx.bus(), address);
+        if (wentAway()) break;  // what it read was no bus
+        if (answered) result.answered.push_back(address);
+        result.lastTried = address;
+    }
+    result.complete = result.message.empty();
+    if (result.complete && result.answered.empty()) {
+        result.message =
+            "nothing answered on the bus: the board's supply, the SCL and SDA wires and their "
+            "pull-ups (see --probe)";
+    }
+    result.status = result.complete && !result.answered.empty() ? 0 : 1;
+    return result;
+}
+
+std::string scanGrid(const std::vector<int>& answered, int lastTried) {
+    std::string grid = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
+    for (int row = 0; row < 0x80; row += 16) {
+        char head[8];
+        std::snprintf(head, sizeof head, "%02x:", row);
+        std::string line = head;
+        for (int address = row; address < row + 16; ++address) {
+            if (address < kScanFirst || address > lastTried) {
+                line += "   ";
+            } else if (contains(answered, address)) {
+                char cell[8];
+                std::snprintf(cell, sizeof cell, " %02x", address);
+                line += cell;
+            } else {
+                line += " --";
+            }
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        grid += line + '\n';
+    }
+    return grid;
+}
+
+std::string receiverAddressLines(const std::vector<int>& answered) {
+    const bool low = contains(answered, kReceiverAddress);
+    const bool high = contains(answered, kReceiverSenHighAddress);
+    std::string text = hex(kReceiverAddress) +
+                       " the receiver with SEN low (the bench's): " + (low ? "answers" : "silent") +
+                       '\n';
+    text += hex(kReceiverSenHighAddress) +
+            " the receiver with SEN high: " + (high ? "answers" : "silent") + '\n';
+    if (high && !low) {
+        text += "The receiver is strapped at its other address: tie SEN to ground for 0x11.\n";
+    }
+    return text;
+}
+
+}  // namespace modes

@@ -1,0 +1,66 @@
+// One command frame to the simulated chip and what comes back (virtual clock).
+#include <gtest/gtest.h>
+
+#include "modes/command/chip_frame.h"
+#include "sim/sim_board.h"
+
+namespace {
+
+TEST(ChipFrame, BytesAreHexWithOrWithout0x) {
+    EXPECT_EQ(modes::parseChipFrame({"12", "0x00", "40", "0X00", "ff", "3F"}).bytes,
+              (std::vector<int>{0x12, 0x00, 0x40, 0x00, 0xFF, 0x3F}));
+    for (const char* bad : {"100", "0x", "g1", "-1", "", "0x123"}) {
+        EXPECT_NE(modes::parseChipFrame({"12", bad}).error.find("is not a hex byte"),
+                  std::string::npos)
+            << bad;
+    }
+    EXPECT_NE(modes::parseChipFrame(std::vector<std::string>(17, "00")).error.find("at most 16"),
+              std::string::npos);
+    EXPECT_EQ(modes::parseReplyCount("15"), 15);
+    EXPECT_EQ(modes::parseReplyCount("0"), 0);
+    for (const char* bad : {"16", "-1", "x", "", "1.5"}) {
+        EXPECT_FALSE(modes::parseReplyCount(bad)) << bad;
+    }
+}
+
+// A powered-down chip takes nothing but POWER_UP: the status says ERR by name, status 1.
+TEST(ChipFrame, ACommandTheChipRefusesShowsErrAndFails) {
+    sim::SimBoard board;
+    const modes::FrameOutcome r = modes::runChipFrame(board, {0x14}, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.line, "0xc0  CTS ERR");
+    EXPECT_NE(r.message.find("the chip answered ERR"), std::string::npos) << r.message;
+    EXPECT_FALSE(board.isOpen());
+}
+
+// A command that takes the chip time: the status is polled until CTS, then the reply read.
+TEST(ChipFrame, TheReplyIsReadOnceTheChipIsClearToSend) {
+    sim::BoardConfig config;
+    config.chipLeftIn = sim::ChipModel::Mode::Am;
+    sim::SimBoard board(config);
+    // SET_PROPERTY RX_VOLUME 0x20: 10 ms before CTS.
+    const modes::FrameOutcome set =
+        modes::runChipFrame(board, {0x12, 0x00, 0x40, 0x00, 0x00, 0x20}, {});
+    EXPECT_EQ(set.status, 0) << set.message;
+    EXPECT_EQ(set.line, "0x80  CTS");
+    EXPECT_GE(set.answer.polls, 2) << "a status read takes less than the chip's 10 ms";
+    EXPECT_EQ(board.chip().property(0x4000), 0x20);
+    // GET_REV with its eight reply bytes: part number 35, firmware "60", component "20", 'D'.
+    modes::FrameSetup withReply;
+    withReply.replyBytes = 8;
+    const modes::FrameOutcome rev = modes::runChipFrame(board, {0x10}, withReply);
+    EXPECT_EQ(rev.line, "0x80 0x23 0x36 0x30 0x00 0x00 0x32 0x30 0x44  CTS");
+}
+
+// No chip: nothing on standard output, no byte shown as if read.
+TEST(ChipFrame, ASilentChipShowsNoBytes) {
+    sim::BoardConfig config;
+    config.chipFitted = false;
+    sim::SimBoard board(config);
+    const modes::FrameOutcome r = modes::runChipFrame(board, {0x14}, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.line, "");
+    EXPECT_NE(r.message.find("the chip does not answer"), std::string::npos) << r.message;
+}
+
+}  // namespace
