@@ -44,18 +44,13 @@ FrameOutcome runChipFrame(line::LineInterface& line, const std::vector<int>& fra
                           const FrameSetup& setup) {
     FrameOutcome outcome;
     BusPort bus = openBusPort(line, setup.port);
-    if (bus.status != 0) {
-        outcome.status = bus.status;
-        outcome.message = bus.message;
-        return outcome;
-    }
+    if (bus.refuses(outcome)) return outcome;
     const receiver::CommandAnswer a =
         receiver::runCommand(bus.session.receiver(), frame, setup.replyBytes);
     outcome.answer = a;
     outcome.status = 1;
     if (!line.isOpen()) {
-        outcome.message = "COM" + std::to_string(bus.session.port()) +
-                          "'s device went away (adapter unplugged or the device hung up)";
+        outcome.message = bus.wentAwayLine();
         return outcome;
     }
     if (!a.answered) {

@@ -30,11 +30,6 @@ int runCommandMode(ModeContext& c) {
     return outcome.status;
 }
 
-// The serial port's hang-up watch needs an event loop.
-Toolkit core(const Options&) {
-    return Toolkit::Core;
-}
-
 }  // namespace
 
 const ModeRow& commandMode() {
@@ -48,7 +43,7 @@ const ModeRow& commandMode() {
             "with the status bits by name (CTS ERR RSQINT RDSINT ASQINT STCINT). The chip is "
             "neither reset nor started. E.g. --command 10 --reply 8 (GET_REV). Exit status 0 "
             "taken, 1 ERR or no answer, 2 bad bytes or no port.",
-        .toolkit = core,
+        .toolkit = portWatch,
         .saysOpenFailures = false,
         .positional = ModeRow::Positional::Words,
         .companions = {},

@@ -10,6 +10,11 @@ std::string notOpenedLine(std::optional<int> port) {
            " (see --probe)";
 }
 
+std::string BusPort::wentAwayLine(const std::string& when) const {
+    return "COM" + std::to_string(session.port()) + "'s device went away" + when +
+           " (adapter unplugged or the device hung up)";
+}
+
 BusPort openBusPort(line::LineInterface& line, std::optional<int> port) {
     BusPort bus{
         receiver::PortSession(line, port ? std::vector<int>{*port} : std::vector<int>{2, 1}),

@@ -13,6 +13,18 @@ struct BusPort {
     receiver::PortSession session;
     int status = 0;       // 0 ready, 1 its CTS does not follow SDA, 2 no port or no serial port
     std::string message;  // for standard error where the status is not 0
+
+    // Where the bus cannot be used: its status and message into `result` (a mode's outcome with
+    // `status` and `message`), and true.
+    template <typename Result>
+    bool refuses(Result& result) const {
+        if (status == 0) return false;
+        result.status = status;
+        result.message = message;
+        return true;
+    }
+    // "COM2's device went away<when> (adapter unplugged or the device hung up)".
+    std::string wentAwayLine(const std::string& when = {}) const;
 };
 
 // Opens the port named, or as the window does (COM2, else COM1), and says what keeps the bus

@@ -87,6 +87,10 @@ struct ModeRow {
 inline std::string noValue(const QString&) {
     return {};
 }
+// A mode on a port without a window: the serial port's hang-up watch needs an event loop.
+inline Toolkit portWatch(const Options&) {
+    return Toolkit::Core;
+}
 inline std::vector<std::string> wordsOf(const QStringList& words) {
     std::vector<std::string> out;
     for (const QString& w : words) out.push_back(w.toStdString());

@@ -11,11 +11,6 @@ int runProbeMode(ModeContext& c) {
     return runProbe(c.line, setup, c.out);
 }
 
-// The serial port's hang-up watch needs an event loop.
-Toolkit core(const Options&) {
-    return Toolkit::Core;
-}
-
 }  // namespace
 
 const ModeRow& probeMode() {
@@ -26,7 +21,7 @@ const ModeRow& probeMode() {
             "No window: check the board step by step (port, CTS read-back, reset, address, "
             "chip identity, line timing) and say what is wrong. Probes COM2, else COM1, or "
             "the port named after it. Exit status 0 all passed, 1 a check failed, 2 no port.",
-        .toolkit = core,
+        .toolkit = portWatch,
         .saysOpenFailures = true,
         .positional = ModeRow::Positional::Port,
         .companions = {},

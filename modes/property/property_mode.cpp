@@ -44,11 +44,6 @@ int runPropertyMode(ModeContext& c) {
     return outcome.status;
 }
 
-// The serial port's hang-up watch needs an event loop.
-Toolkit core(const Options&) {
-    return Toolkit::Core;
-}
-
 }  // namespace
 
 const ModeRow& propertyMode() {
@@ -62,7 +57,7 @@ const ModeRow& propertyMode() {
             "--set-property may be given several times and run in the order given, after the "
             "one start (a power-up brings the chip's defaults back). Exit status 0 all taken, "
             "1 the chip refused one (ERR) or did not answer, 2 bad numbers or no port.",
-        .toolkit = core,
+        .toolkit = portWatch,
         .saysOpenFailures = false,
         .positional = ModeRow::Positional::Port,
         .companions = {},

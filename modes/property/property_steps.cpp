@@ -94,16 +94,15 @@ PropertyOutcome runPropertySteps(line::LineInterface& line, const std::vector<Pr
                                  const PropertySetup& setup) {
     PropertyOutcome outcome;
     BusPort bus = openBusPort(line, setup.port);
-    if (bus.status != 0) return {bus.status, bus.message};
+    if (bus.refuses(outcome)) return outcome;
     bus.session.startBand(setup.band, setup.notice);
-    const std::string port = "COM" + std::to_string(bus.session.port());
     for (const PropertyStep& step : steps) {
         if (setup.stopRequested()) return {1, "stopped"};
         const int replyBytes = step.kind == PropertyStep::Kind::Get ? si::kGetPropertyReply - 1 : 0;
         const receiver::CommandAnswer a =
             receiver::runCommand(bus.session.receiver(), frameOf(step), replyBytes);
         if (!line.isOpen()) {
-            return {1, port + "'s device went away (adapter unplugged or the device hung up)"};
+            return {1, bus.wentAwayLine()};
         }
         if (!a.answered) return {1, "the chip does not answer (see --probe)"};
         if (!a.clearToSend) return {1, "the chip did not get clear to send within 1 s"};

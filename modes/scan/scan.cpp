@@ -27,23 +27,16 @@ std::string hex(int address) {
 ScanResult runScan(line::LineInterface& line, const ScanSetup& setup) {
     ScanResult result;
     BusPort bus = openBusPort(line, setup.port);
-    if (bus.status != 0) {
-        result.status = bus.status;
-        result.message = bus.message;
-        return result;
-    }
+    if (bus.refuses(result)) return result;
     receiver::Receiver& rx = bus.session.receiver();
     if (!receiver::BandStartup(rx, [](int) {}).resetChip()) {
         setup.notice(
             "this adapter refuses a break, so TXD cannot reset the chip: it is scanned as it "
             "stands");
     }
-    const std::string port = "COM" + std::to_string(bus.session.port());
     const auto wentAway = [&] {
         if (line.isOpen()) return false;
-        result.message = port +
-                         "'s device went away during the scan (adapter unplugged or the device "
-                         "hung up)";
+        result.message = bus.wentAwayLine(" during the scan");
         return true;
     };
     for (int address = kScanFirst; address <= kScanLast && !wentAway(); ++address) {

@@ -25,11 +25,6 @@ int runScanMode(ModeContext& c) {
     return result.status;
 }
 
-// The serial port's hang-up watch needs an event loop.
-Toolkit core(const Options&) {
-    return Toolkit::Core;
-}
-
 }  // namespace
 
 const ModeRow& scanMode() {
@@ -42,7 +37,7 @@ const ModeRow& scanMode() {
             "that answer as i2cdetect does, the receiver's two addresses (0x11 with SEN low, "
             "0x63 with SEN high) named under it. Exit status 0 something answered, 1 nothing "
             "did, 2 no port.",
-        .toolkit = core,
+        .toolkit = portWatch,
         .saysOpenFailures = false,
         .positional = ModeRow::Positional::Port,
         .companions = {},

@@ -65,13 +65,8 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
     SweepResult result;
     BusPort bus = openBusPort(line, setup.port);
     result.port = bus.session.port();
-    if (bus.status != 0) {
-        result.status = bus.status;
-        result.message = bus.message;
-        return result;
-    }
+    if (bus.refuses(result)) return result;
     receiver::PortSession& session = bus.session;
-    const int port = result.port;
     session.startBand(plan.band, setup.notice);
     setup.onBandStarted();
 
@@ -84,8 +79,7 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
     // frame rather than write every later channel as read from a bus that is not there.
     const auto wentAway = [&] {
         if (line.isOpen()) return false;
-        result.message = "COM" + std::to_string(port) + "'s device went away" + after() +
-                         " (adapter unplugged or the device hung up)";
+        result.message = bus.wentAwayLine(after());
         return true;
     };
     bool failed = false;

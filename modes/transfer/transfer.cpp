@@ -30,11 +30,7 @@ TransferOutcome runTransfer(line::LineInterface& line,
                             const TransferSetup& setup) {
     TransferOutcome outcome;
     BusPort bus = openBusPort(line, setup.port);
-    if (bus.status != 0) {
-        outcome.status = bus.status;
-        outcome.message = bus.message;
-        return outcome;
-    }
+    if (bus.refuses(outcome)) return outcome;
     bool wentAway = false;
     const auto stop = [&] {
         wentAway = !line.isOpen();
@@ -48,9 +44,7 @@ TransferOutcome runTransfer(line::LineInterface& line,
         wentAway = true;
     }
     if (wentAway) {
-        outcome.message = "COM" + std::to_string(bus.session.port()) +
-                          "'s device went away during the transfer (adapter unplugged or the "
-                          "device hung up)";
+        outcome.message = bus.wentAwayLine(" during the transfer");
     } else if (r.stopped) {
         outcome.message = "stopped; the message in hand ended with its STOP";
     } else if (r.failedMessage >= 0) {

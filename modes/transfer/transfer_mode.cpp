@@ -25,11 +25,6 @@ int runTransferMode(ModeContext& c) {
     return outcome.status;
 }
 
-// The serial port's hang-up watch needs an event loop.
-Toolkit core(const Options&) {
-    return Toolkit::Core;
-}
-
 }  // namespace
 
 const ModeRow& transferMode() {
@@ -44,7 +39,7 @@ const ModeRow& transferMode() {
             "the receiver expects between a command and its reply. Each read is printed on a "
             "line of its own (0x80 0x01 ...). E.g. --transfer w1@0x11 0x14 r1. Exit status 0 "
             "all went through, 1 a byte was not acknowledged, 2 bad messages or no port.",
-        .toolkit = core,
+        .toolkit = portWatch,
         .saysOpenFailures = false,
         .positional = ModeRow::Positional::Words,
         .companions = {},
