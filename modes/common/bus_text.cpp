@@ -22,7 +22,7 @@ std::optional<long> parseBusNumber(const std::string& text) {
 std::string bytesLine(const std::vector<int>& bytes) {
     std::string line;
     for (const int b : bytes) {
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof text, "0x%02x", b & 0xFF);
         if (!line.empty()) line += ' ';
         line += text;

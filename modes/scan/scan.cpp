@@ -17,7 +17,7 @@ bool contains(const std::vector<int>& addresses, int address) {
 }
 
 std::string hex(int address) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "0x%02x", address);
     return text;
 }
@@ -62,14 +62,14 @@ ScanResult runScan(line::LineInterface& line, const ScanSetup& setup) {
 std::string scanGrid(const std::vector<int>& answered, int lastTried) {
     std::string grid = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
     for (int row = 0; row < 0x80; row += 16) {
-        char head[8];
+        char head[16];
         std::snprintf(head, sizeof head, "%02x:", row);
         std::string line = head;
         for (int address = row; address < row + 16; ++address) {
             if (address < kScanFirst || address > lastTried) {
                 line += "   ";
             } else if (contains(answered, address)) {
-                char cell[8];
+                char cell[16];
                 std::snprintf(cell, sizeof cell, " %02x", address);
                 line += cell;
             } else {

@@ -11,13 +11,13 @@ namespace {
 std::string notAcknowledged(const line::I2cMessage& m, int index, int byte) {
     const std::string which =
         "message " + std::to_string(index + 1) + " (" + messageText(m) + "): ";
-    char address[8];
+    char address[16];
     std::snprintf(address, sizeof address, "0x%02x", m.address);
     if (byte < 0) {
         return which + "the address " + address +
                " was not acknowledged: nothing answers there now (--scan shows what does)";
     }
-    char value[8];
+    char value[16];
     std::snprintf(value, sizeof value, "0x%02x", m.bytes[static_cast<std::size_t>(byte)]);
     return which + "byte " + std::to_string(byte + 1) + " (" + value +
            ") was not acknowledged: the device refused it";
