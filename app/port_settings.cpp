@@ -64,9 +64,9 @@ ResolvedDevice resolveOnThisSystem(const QString& given, const line::DevicePlace
     static const QRegularExpression com(QStringLiteral("^(\\\\\\.\\)?COM[0-9]+$"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (com.match(given).hasMatch()) return {given, true, {}, {}};
-    std::string error = "'" + given.toStdString() +
-                        "' is no Windows serial port: COMn, as the Device Manager or --list-ports "
-                        "names it";
+    std::string error(1, '\'');
+    error += given.toStdString();
+    error += "' is no Windows serial port: COMn, as the Device Manager or --list-ports names it";
     if (const QString meant = nearestWord(given, {QStringLiteral("default")}); !meant.isEmpty()) {
         error += "; did you mean '" + meant.toStdString() + "'?";
     }
