@@ -61,7 +61,7 @@ namespace {
 #if defined(_WIN32)
 ResolvedDevice resolveOnThisSystem(const QString& given, const line::DevicePlaces&) {
     // Windows names its ports COMn (\\.\COMn for the native path).
-    static const QRegularExpression com(QStringLiteral("^(\\\\\\.\\)?COM[0-9]+$"),
+    static const QRegularExpression com(QStringLiteral(R"re(^(\\\.\\)?COM[0-9]+$)re"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (com.match(given).hasMatch()) return {given, true, {}, {}};
     std::string error(1, '\'');
