@@ -18,7 +18,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBENCH_SANITIZE=ON -DBENCH_WERROR=ON
+# The benchmarks are built (and warned about) once, above: under the sanitizers they measure
+# nothing worth the build.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBENCH_SANITIZE=ON -DBENCH_WERROR=ON \
+  -DBENCH_BENCHMARKS=OFF
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-compiles the bench for 64-bit Windows with mingw-w64 and runs it under Wine.
-#   Always: the parts without Qt (line layer core, bus, receiver, simulated board, the modes'
-#   cores) and their tests.
+#   Without a Qt kit: the parts without Qt (line layer core, bus, receiver, simulated board, the
+#   modes' cores) and their tests.
 #   With BENCH_QT_WINDOWS naming a Qt 6 kit for MinGW (64-bit, shared; .ci/run points it at
 #   ../shared/qt6-mingw64): both programs with every mode and the window, the whole suite under
 #   Wine (window tests on the offscreen platform), the programs' --help, --probe and a sweep on
@@ -17,20 +17,20 @@ cd "$(dirname "$0")/.."
 source tools/wine.sh
 hide_serial_ports "$0" "$@"
 
-core=build-windows
-cmake -S . -B "$core" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
-cmake --build "$core"
-if ((wine_runs)); then
-  wine_prefix "$PWD/$core/wine"
-  ctest --test-dir "$core" --output-on-failure
-fi
-
 if [[ -z "${BENCH_QT_WINDOWS:-}" ]]; then
+  core=build-windows
+  cmake -S . -B "$core" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
+  cmake --build "$core"
+  if ((wine_runs)); then
+    wine_prefix "$PWD/$core/wine"
+    ctest --test-dir "$core" --output-on-failure
+  fi
   echo "run-windows-tests: the window and the programs skipped (no Qt for Windows): set" \
        "BENCH_QT_WINDOWS to a Qt 6 MinGW kit's folder to build and test them too"
   exit 0
 fi
+# With a kit the build below holds the parts without Qt and their tests too.
 qt=$(realpath "$BENCH_QT_WINDOWS")
 full=build-windows-qt
 cmake -S . -B "$full" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
