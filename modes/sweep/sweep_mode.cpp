@@ -135,9 +135,10 @@ const ModeRow& sweepMode() {
         .valueName = "BAND:FROM-TO:STEP",
         .help =
             "No window: start the receiver in BAND (FM or AM) and measure every channel "
-            "from FROM to TO, STEP apart (FM in 10 kHz units, AM in kHz): signal, SNR, "
-            "antenna capacitor and, in AM, capacitance and coil inductance. E.g. "
-            "AM:531-1602:9 or FM:8750-10800:10. Exit status 0 all channels tuned, 1 one "
+            "from FROM to TO, STEP apart (FM in MHz with a decimal point or in 10 kHz units, "
+            "AM in kHz): signal, SNR, antenna capacitor and, in AM, capacitance and coil "
+            "inductance. E.g. AM:531-1602:9, FM:87.5-108:0.1 or FM:8750-10800:10. Exit "
+            "status 0 all channels tuned, 1 one "
             "did not (or Ctrl+C), 2 bad arguments or no port.",
         .toolkit = toolkitFor,
         .saysOpenFailures = false,

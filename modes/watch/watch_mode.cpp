@@ -139,10 +139,11 @@ const ModeRow& watchMode() {
         .option = "watch",
         .valueName = "BAND:FREQ",
         .help =
-            "No window: start the receiver in BAND, tune FREQ (FM in 10 kHz units, AM in "
-            "kHz) and read it again and again as fast as the bus allows, on one live line: "
-            "signal (with its peak), SNR, capacitor, capacitance and coil inductance, for "
-            "peaking a ferrite antenna. E.g. AM:1100. Ctrl+C ends it.",
+            "No window: start the receiver in BAND, tune FREQ (FM in MHz with a decimal "
+            "point or in 10 kHz units, AM in kHz) and read it again and again as fast as the "
+            "bus allows, on one live line: signal (with its peak), SNR, capacitor, capacitance "
+            "and coil inductance, for peaking a ferrite antenna. E.g. AM:1100 or FM:98.4. "
+            "Ctrl+C ends it.",
         .toolkit = toolkitFor,
         .saysOpenFailures = false,
         .positional = ModeRow::Positional::Port,
