@@ -109,16 +109,24 @@ TEST(Watch, WithoutAPortOrAChipItSaysSo) {
 
 namespace {
 
+// A watch of 1000 kHz on a bus the test can silence or unplug mid-frame, its first reading taken.
+class WatchOnWatchedBus : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(w.start(), 0) << w.message();
+        ASSERT_TRUE(w.next(r));
+    }
+
+    sim::SimBoard board;
+    testing_support::WatchedBus bus{board};
+    modes::Watch w{bus, *modes::parseWatchPlan("AM:1000").plan,
+                   [this] { return board.clock().nowNs(); }};
+    modes::WatchReading r;
+};
+
 // Readings nobody answered hold no signal: the peak keeps the best one measured (not the 255 a
 // silent bus reads), and their log row has the band's own columns.
-TEST(Watch, AnUnansweredReadingHoldsNoSignal) {
-    sim::SimBoard board;
-    testing_support::WatchedBus bus(board);
-    modes::Watch w(bus, *modes::parseWatchPlan("AM:1000").plan,
-                   [&board] { return board.clock().nowNs(); });
-    ASSERT_EQ(w.start(), 0) << w.message();
-    modes::WatchReading r;
-    ASSERT_TRUE(w.next(r));
+TEST_F(WatchOnWatchedBus, AnUnansweredReadingHoldsNoSignal) {
     EXPECT_EQ(r.peakRssi, 44);
     bus.silent = true;
     ASSERT_TRUE(w.next(r));
@@ -136,15 +144,8 @@ TEST(Watch, AnUnansweredReadingHoldsNoSignal) {
 }
 
 // The adapter pulled in the middle of a reading's tune status: no reading, and a reason.
-TEST(Watch, ADeviceGoneMidReadingEndsTheWatch) {
-    sim::SimBoard board;
-    testing_support::WatchedBus bus(board);
-    modes::Watch w(bus, *modes::parseWatchPlan("AM:1000").plan,
-                   [&board] { return board.clock().nowNs(); });
-    ASSERT_EQ(w.start(), 0) << w.message();
-    modes::WatchReading r;
-    ASSERT_TRUE(w.next(r));
-    bus.onFrame = [&board](const std::string& frame) {
+TEST_F(WatchOnWatchedBus, ADeviceGoneMidReadingEndsTheWatch) {
+    bus.onFrame = [this](const std::string& frame) {
         if (frame.rfind("W 22 42 03", 0) == 0) board.unplug();
     };
     EXPECT_FALSE(w.next(r));
