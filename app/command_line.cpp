@@ -202,9 +202,8 @@ QString checkCompanions(const Parser& p, const ModeRow* chosen) {
     return {};
 }
 
-// COMn and nothing more: a mode text ("COM2:115200") is no port's name here.
 std::optional<int> portOf(const QString& word) {
-    return word.size() == 4 ? line::portNumber(word.toStdString()) : std::nullopt;
+    return line::portOfName(word.toStdString());
 }
 
 // The arguments after the options: the chosen mode's port, files or words, nothing else.
@@ -254,14 +253,14 @@ QString takePositionals(const Parser& p, const ModeRow* chosen, modes::Options& 
 
 // The options several modes share, --port read once into port and device, and the program's own.
 QString readOptions(const Parser& p, modes::Options& o) {
-    o.csvPath = p.parser.value(QStringLiteral("csv"));
-    o.pngPath = p.parser.value(QStringLiteral("png"));
-    o.vcdPath = p.parser.value(QStringLiteral("vcd"));
-    o.logPath = p.parser.value(QStringLiteral("log"));
-    o.chart = p.parser.isSet(QStringLiteral("chart"));
+    for (const modes::SharedOption& shared : modes::sharedOptions()) {
+        const QString name = latin(shared.name);
+        if (shared.value) o.*shared.value = p.parser.value(name);
+        if (shared.flag) o.*shared.flag = p.parser.isSet(name);
+    }
     for (const QString& a : p.port ? p.parser.values(*p.port) : QStringList{}) {
         const qsizetype eq = a.indexOf(u'=');
-        const auto n = eq == 4 ? line::portNumber(a.left(eq).toStdString()) : std::nullopt;
+        const auto n = eq < 0 ? std::nullopt : line::portOfName(a.left(eq).toStdString());
         if (!n || eq + 1 >= a.size()) {
             return QStringLiteral("--port takes COMn=device with n from 1 to 4");
         }

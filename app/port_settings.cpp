@@ -124,20 +124,20 @@ ResolvedDevice resolveDevice(const QString& given, const line::DevicePlaces& pla
 PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
                          PortSettings& settings, const line::DevicePlaces& places) {
     PortMapping m;
-    for (int port = 1; port <= 4; ++port) {
+    for (int port = 1; port <= line::kPortCount; ++port) {
         const QString device = settings.remembered(port);
         if (device.isEmpty()) continue;
         m.map[static_cast<std::size_t>(port - 1)] = device;
-        m.origin[static_cast<std::size_t>(port - 1)] = QStringLiteral("remembered");
+        m.origin[static_cast<std::size_t>(port - 1)] = PortOrigin::Remembered;
     }
     const auto defaults = line::SerialLine::defaultPortMap();
     for (const modes::PortAssignment& a : assignments) {
         const auto i = static_cast<std::size_t>(a.port - 1);
-        const std::string com = "COM" + std::to_string(a.port);
+        const std::string com = line::portName(a.port);
         if (a.device == QStringLiteral("default")) {
             settings.forget(a.port);
             m.map[i] = defaults[i];
-            m.origin[i].clear();
+            m.origin[i] = PortOrigin::Default;
             m.notes.push_back("forgot " + com + "'s mapping: back to " + defaults[i].toStdString());
             continue;
         }
@@ -148,12 +148,12 @@ PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
         }
         m.map[i] = d.device;
         if (!d.remember) {
-            m.origin[i] = QStringLiteral("this run");
+            m.origin[i] = PortOrigin::ThisRun;
             m.notes.push_back(com + " = " + d.note);
             continue;
         }
         settings.remember(a.port, d.device);
-        m.origin[i] = QStringLiteral("given");
+        m.origin[i] = PortOrigin::Given;
         std::string note = "remembered " + com + " = " + d.device.toStdString();
         if (d.device != QFileInfo(a.device).absoluteFilePath() && d.device != a.device) {
             note += " (the stable name of " + a.device.toStdString() + ")";
@@ -164,11 +164,17 @@ PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
     return m;
 }
 
+const char* originText(PortOrigin origin) {
+    static constexpr const char* texts[] = {"", "remembered", "given", "this run"};
+    return texts[static_cast<std::size_t>(origin)];
+}
+
 std::string describePorts(const PortMapping& m) {
     std::string text = "ports:";
     for (std::size_t i = 0; i < m.map.size(); ++i) {
         text += (i == 0 ? " COM" : ", COM") + std::to_string(i + 1) + " " + m.map[i].toStdString();
-        if (!m.origin[i].isEmpty()) text += " (" + m.origin[i].toStdString() + ")";
+        if (m.origin[i] != PortOrigin::Default)
+            text += std::string(" (") + originText(m.origin[i]) + ")";
     }
     return text;
 }

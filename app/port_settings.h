@@ -49,10 +49,20 @@ struct ResolvedDevice {
 };
 ResolvedDevice resolveDevice(const QString& given, const line::DevicePlaces& places);
 
+// Where a port's device comes from.
+enum class PortOrigin {
+    Default,     // the platform's own device for COMn
+    Remembered,  // a mapping given at an earlier start
+    Given,       // --port now, and remembered for later starts
+    ThisRun,     // --port now, for this run alone
+};
+// How describePorts names it: "", "remembered", "given", "this run".
+const char* originText(PortOrigin origin);
+
 // The ports the real-port program uses and where each mapping comes from.
 struct PortMapping {
     line::SerialLine::PortMap map = line::SerialLine::defaultPortMap();
-    std::array<QString, 4> origin{};  // "", "remembered", "given", "this run"
+    std::array<PortOrigin, line::kPortCount> origin{};
     std::vector<std::string> notes;   // what was remembered or forgotten now, for standard error
     std::vector<std::string> errors;  // --port devices refused: the program stops (status 2)
 };

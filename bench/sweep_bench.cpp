@@ -8,6 +8,7 @@
 #include "line/adapters.h"
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
+#include "line/time_units.h"
 #include "modes/sweep/sweep.h"
 #include "receiver/receiver.h"
 #include "sim/sim_board.h"
@@ -31,8 +32,7 @@ Measured sweep(const line::AdapterProfile& adapter, const char* plan) {
     setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
     const modes::SweepResult result =
         modes::runSweep(board, *modes::parseSweepPlan(plan).plan, setup);
-    return {result.rows.size(), static_cast<double>(board.clock().nowNs() - startNs) / 1e9,
-            result.status};
+    return {result.rows.size(), line::secondsOfNs(board.clock().nowNs() - startNs), result.status};
 }
 
 // The adapter's own pace: its line calls, its CTS reads and how late its CTS is at worst.
@@ -64,7 +64,7 @@ void pollTail(line::LineInterface& l) {
     bus.i2cStop();
 }
 
-const double kChipMs = static_cast<double>(sim::ChipTiming{}.amChannelNs) / 1e6;
+const double kChipMs = line::msOfNs(sim::ChipTiming{}.amChannelNs);
 
 double limitOf(line::PortPace pace) {
     return 1000.0 / (ms(pace, tuneFrame) + kChipMs + ms(pace, statusFrame));
@@ -106,9 +106,8 @@ int main(int argc, char** argv) {
         const line::PortPace pace = paceOf(a);
         const double limit = limitOf(pace);
         std::printf("%-15s %9.2f %8.1f %9.1f %12.2f %11.2f %7.1f%%\n", a.name,
-                    static_cast<double>(a.lineCallNs) / 1e6,
-                    static_cast<double>(pace.readBackNs) / 1e6, ms(pace, statusFrame), limit,
-                    m.rate(), 100.0 * m.rate() / limit);
+                    line::msOfNs(a.lineCallNs), line::msOfNs(pace.readBackNs),
+                    ms(pace, statusFrame), limit, m.rate(), 100.0 * m.rate() / limit);
         status |= m.status;
     }
     return status;

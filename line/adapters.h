@@ -36,9 +36,19 @@ struct AdapterProfile {
     std::int64_t ctsPollNs;    // cached: how often the host polls the adapter's status
     std::int64_t ctsReportNs;  // cached: how late the adapter reports a change of its inputs
     BreakKind breakKind;
-    std::int64_t breakLowNs;      // simulated: how long TXD stays low
-    std::int64_t breakReleaseNs;  // simulated: switching the break off returns this long after on
-    const char* meaning;          // what it means for the bench, one line
+    // Simulated: the NUL byte goes out at this rate, TXD low for its start bit and eight data
+    // bits, and switching the break off returns once this many bit times have passed since on.
+    int breakBaud;
+    int breakReleaseBits;
+    const char* meaning;  // what it means for the bench, one line
+
+    static constexpr int kBreakLowBits = 9;  // a NUL's start and data bits; its stop bit is high
+    constexpr std::int64_t breakBitNs() const {
+        return breakBaud > 0 ? 1'000'000'000 / breakBaud : 0;
+    }
+    // Simulated: how long TXD stays low, and how long after on switching it off returns.
+    constexpr std::int64_t breakLowNs() const { return kBreakLowBits * breakBitNs(); }
+    constexpr std::int64_t breakReleaseNs() const { return breakReleaseBits * breakBitNs(); }
 };
 
 // A built-in UART's line call takes a microsecond or two, nothing next to the bus's 0.2 ms
@@ -54,8 +64,8 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
      .ctsPollNs = 0,
      .ctsReportNs = 0,
      .breakKind = BreakKind::Real,
-     .breakLowNs = 0,
-     .breakReleaseNs = 0,
+     .breakBaud = 0,
+     .breakReleaseBits = 0,
      .meaning = "lines switch at once, CTS read as it stands, a real break: the bench at full "
                 "speed"},
     {.name = "ftdi",
@@ -68,8 +78,8 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
      .ctsPollNs = 0,
      .ctsReportNs = 0,
      .breakKind = BreakKind::Real,
-     .breakLowNs = 0,
-     .breakReleaseNs = 0,
+     .breakBaud = 0,
+     .breakReleaseBits = 0,
      .meaning = "every line call is a USB transfer, CTS asked fresh, a real break: works, "
                 "slower (on Windows set its latency timer to 1 ms)"},
     // The FTDI driver on Windows may answer from the status the adapter sends at its latency
@@ -84,8 +94,8 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
      .ctsPollNs = 16'000'000,
      .ctsReportNs = 0,
      .breakKind = BreakKind::Real,
-     .breakLowNs = 0,
-     .breakReleaseNs = 0,
+     .breakBaud = 0,
+     .breakReleaseBits = 0,
      .meaning = "CTS from the status the adapter sends at its latency timer, up to 16 ms late: "
                 "works, much slower; set the latency timer to 1 ms"},
     {.name = "cp210x",
@@ -98,11 +108,12 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
      .ctsPollNs = 0,
      .ctsReportNs = 0,
      .breakKind = BreakKind::Real,
-     .breakLowNs = 0,
-     .breakReleaseNs = 0,
+     .breakBaud = 0,
+     .breakReleaseBits = 0,
      .meaning = "every line call is a USB transfer, CTS asked fresh, a real break: works, slower"},
-    // Some CH340 variants have no break: the driver sends a NUL at 46 baud instead, TXD low for
-    // 9 bits (196 ms), and waits 11 bit times (239 ms) from the start before it lets go.
+    // Some CH340 variants have no break: the driver sends a NUL at its lowest rate, 46 baud,
+    // instead, TXD low for 9 bits (196 ms), and waits 11 bit times (239 ms) from the start
+    // before it lets go.
     {.name = "ch340",
      .drivers = "ch341-uart ch341",
      .chip = "WCH CH340/CH341",
@@ -113,8 +124,8 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
      .ctsPollNs = 1'000'000,
      .ctsReportNs = 1'000'000,
      .breakKind = BreakKind::Simulated,
-     .breakLowNs = 195'652'000,
-     .breakReleaseNs = 239'130'000,
+     .breakBaud = 46,
+     .breakReleaseBits = 11,
      .meaning = "CTS from a status the adapter reports, 1 to 2 ms late (the bench measures it and "
                 "waits), some variants fake a break as a 196 ms pulse: works, slower"},
     {.name = "pl2303",
@@ -127,11 +138,10 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
      .ctsPollNs = 1'000'000,
      .ctsReportNs = 800'000,
      .breakKind = BreakKind::Real,
-     .breakLowNs = 0,
-     .breakReleaseNs = 0,
+     .breakBaud = 0,
+     .breakReleaseBits = 0,
      .meaning = "CTS from a status the adapter reports, 1 to 2 ms late (the bench measures it and "
-                "waits); clones refuse a break, so TXD cannot reset the chip (the FM start powers "
-                "it down over the bus instead): works, slower"},
+                "waits); clones refuse a break, so TXD cannot reset the chip: works, slower"},
     {.name = "pl2303-clone",
      .drivers = "",
      .chip = "PL2303 clone without a break",
@@ -142,10 +152,9 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
      .ctsPollNs = 1'000'000,
      .ctsReportNs = 800'000,
      .breakKind = BreakKind::Refused,
-     .breakLowNs = 0,
-     .breakReleaseNs = 0,
-     .meaning = "CTS 1 to 2 ms late, and no break: TXD cannot reset the chip (the FM start powers "
-                "it down over the bus instead): works, slower"},
+     .breakBaud = 0,
+     .breakReleaseBits = 0,
+     .meaning = "CTS 1 to 2 ms late, and no break: TXD cannot reset the chip: works, slower"},
     {.name = "cdc-acm",
      .drivers = "cdc_acm",
      .chip = "USB CDC ACM device",
@@ -156,8 +165,8 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
      .ctsPollNs = 0,
      .ctsReportNs = 0,
      .breakKind = BreakKind::Real,
-     .breakLowNs = 0,
-     .breakReleaseNs = 0,
+     .breakBaud = 0,
+     .breakReleaseBits = 0,
      .meaning = "a microcontroller's USB serial port; it reports CTS on always, so the bench "
                 "cannot read the bus: use a USB serial adapter with modem lines"},
 }};

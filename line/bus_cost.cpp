@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "line/time_units.h"
+
 namespace line {
 namespace {
 
@@ -27,7 +29,7 @@ class CountingLine final : public LineInterface {
     void DELAY(double ms) override {
         if (!(ms > 0)) return;
         cost.waitsMs += ms;
-        nowNs_ += std::llround(ms * 1e6);
+        nowNs_ += nsOfMs(ms);
     }
     void TIMEINIT() override {}
     void REALTIME() override {}
@@ -49,7 +51,7 @@ class CountingLine final : public LineInterface {
 BusCost busCostOf(const std::function<void(LineInterface&)>& sequence, PortPace pace) {
     CountingLine counting(pace);
     sequence(counting);
-    counting.cost.timeMs = static_cast<double>(counting.nowNs()) / 1e6;
+    counting.cost.timeMs = msOfNs(counting.nowNs());
     return counting.cost;
 }
 

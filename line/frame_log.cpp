@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "line/time_units.h"
+
 namespace line {
 
 FrameLog::FrameLog(LineInterface& inner, Clock clock, Sink sink)
@@ -72,8 +74,7 @@ std::int16_t FrameLog::CTS() {
 void FrameLog::endFrame() {
     if (inFrame_ && (!text_.empty() || !bits_.empty())) {
         char head[32];
-        std::snprintf(head, sizeof head, "%12.6f ",
-                      static_cast<double>(frameStartNs_ - originNs_) / 1e9);
+        std::snprintf(head, sizeof head, "%12.6f ", secondsOfNs(frameStartNs_ - originNs_));
         // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on operator+ at -O3.
         std::string line = head;
         line += text_.empty() ? std::string("?") : text_;

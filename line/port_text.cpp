@@ -14,14 +14,27 @@ std::optional<int> portNumber(std::string_view portText) {
         const char expected = "COM"[i];
         if (std::toupper(static_cast<unsigned char>(portText[i])) != expected) return std::nullopt;
     }
-    const char digit = portText[3];
-    if (digit < '1' || digit > '4') return std::nullopt;
+    const int n = portText[3] - '0';
+    if (n < 1 || n > kPortCount) return std::nullopt;
     if (portText.size() > 4 && portText[4] != ':') return std::nullopt;
-    return digit - '0';
+    return n;
+}
+
+std::optional<int> portOfName(std::string_view name) {
+    return name.size() == 4 ? portNumber(name) : std::nullopt;
+}
+
+std::string portName(int port) {
+    return "COM" + std::to_string(port);
+}
+
+std::vector<int> portsToTry(std::optional<int> named) {
+    if (named) return {*named};
+    return {2, 1};
 }
 
 std::string portOpenText(int port) {
-    return "COM" + std::to_string(port) + ":9600,N,8,1";
+    return portName(port) + ":9600,N,8,1";
 }
 
 int openFirstPort(LineInterface& line, const std::vector<int>& ports) {

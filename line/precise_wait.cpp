@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "line/time_units.h"
+
 #if defined(__linux__)
 #include <sys/prctl.h>
 #include <time.h>
@@ -76,7 +78,7 @@ void preciseDelay(double ms) {
     if (!(ms > 0.0)) return;
     const auto start = Clock::now();
     const double clamped = std::fmin(ms, kMaxMs);
-    const auto span = std::chrono::nanoseconds(static_cast<long long>(std::ceil(clamped * 1e6)));
+    const auto span = std::chrono::nanoseconds(nsAtLeastMs(clamped));
     const auto deadline = start + span;
     if (span > kSpinMargin) sleepUntil(deadline - kSpinMargin);
     while (Clock::now() < deadline) cpuRelax();

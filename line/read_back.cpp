@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "line/i2c_bus.h"
+#include "line/time_units.h"
 
 namespace line {
 namespace {
@@ -58,83 +59,118 @@ std::int64_t delayOf(const std::vector<std::int64_t>& edges) {
     return static_cast<std::int64_t>(std::ceil(ns / kRoundNs)) * kRoundNs;
 }
 
+// One measurement in progress: the line, what it has found, and the time its line calls took.
+class Measurement {
+  public:
+    explicit Measurement(LineInterface& line) : line_(line) { r_.measured = true; }
+
+    // 1. SDA pulled low, as the open left it, held until CTS shows it. A late CTS replays the
+    //    line's past in order; with each level held until CTS shows it, the next change CTS shows
+    //    is the one just made, never an older level of the same sense. SCL goes low first (most
+    //    ports open so): SDA may change freely from there on. False: CTS is not wired.
+    bool syncToOpenLevel() {
+        line_.RTS(1);
+        line_.DTR(1);
+        return awaitSda(true, line_.nowNs()).followed;
+    }
+
+    // 2. SDA released, until CTS shows it high. Something that holds it low is a chip in the
+    //    middle of a byte it sends: each SCL clock moves it to its next bit, and the acknowledge
+    //    slot, left released, ends its read (I2C's bus clear, nine clocks at most). False: SDA
+    //    stays low.
+    bool releaseSda() {
+        Seen free = awaitSda(false, sda(0));
+        for (int clock = 0; !free.followed && clock < kClearingClocks; ++clock) {
+            line_.RTS(0);
+            line_.DELAY(I2cBus::kStepMs);
+            line_.RTS(1);
+            line_.DELAY(I2cBus::kStepMs);
+            ++r_.clearingClocks;
+            free = awaitSda(false, line_.nowNs());
+        }
+        return free.followed;
+    }
+
+    // 3. SDA pulled low and released, edge by edge, CTS read until it follows. A port that
+    //    follows at the first read on both of the first two edges is done there; otherwise eight
+    //    edges, each started a share of the slowest so far later, so that they meet the adapter's
+    //    poll at points spread over its whole period. Gives the edge that CTS did not follow:
+    //    -1 for none.
+    int timeEdges() {
+        bool allAtOnce = true;
+        for (int edge = 0; edge < kEdges; ++edge) {
+            const bool pull = edge % 2 == 0;
+            const Seen seen = awaitSda(pull, sda(pull ? 1 : 0));
+            if (!seen.followed) return edge;
+            edges_.push_back(seen.afterNs);
+            r_.edges = static_cast<int>(edges_.size());
+            allAtOnce = allAtOnce && seen.atOnce;
+            if (allAtOnce && edge == 1) break;  // it follows at once: nothing to wait for
+            if (!allAtOnce) {
+                const std::int64_t slowest = *std::max_element(edges_.begin(), edges_.end());
+                line_.DELAY(msOfNs(slowest) * (edge + 1) / kStaggerParts);
+            }
+        }
+        r_.fastestNs = *std::min_element(edges_.begin(), edges_.end());
+        r_.slowestNs = *std::max_element(edges_.begin(), edges_.end());
+        r_.delayNs = allAtOnce ? 0 : delayOf(edges_);
+        return -1;
+    }
+
+    // CTS did not follow: stuck on (SDA held low), or off. SDA is left released.
+    ReadBack notFollowing(bool stuckOn) {
+        r_.follows = false;
+        r_.stuckOn = stuckOn;
+        if (!stuckOn) sda(0);
+        return done();
+    }
+
+    // The result, kept on the port.
+    ReadBack done() {
+        r_.lineCallNs = times_.changes > 0 ? times_.changesNs / times_.changes : 0;
+        r_.ctsReadNs = times_.reads > 0 ? times_.readsNs / times_.reads : 0;
+        line_.setReadBack(r_);
+        return r_;
+    }
+
+  private:
+    // One DTR change, timed; gives when it was done.
+    std::int64_t sda(int pull) {
+        const std::int64_t before = line_.nowNs();
+        line_.DTR(pull);
+        const std::int64_t after = line_.nowNs();
+        times_.changesNs += after - before;
+        ++times_.changes;
+        return after;
+    }
+    Seen awaitSda(bool low, std::int64_t changedNs) {
+        return awaitCts(line_, low, changedNs, times_);
+    }
+
+    LineInterface& line_;
+    ReadBack r_;
+    CallTimes times_;
+    std::vector<std::int64_t> edges_;
+};
+
 }  // namespace
 
 ReadBack measureReadBack(LineInterface& line) {
-    ReadBack r;
-    r.measured = true;
-    CallTimes times;
-    // One DTR change, timed; gives when it was done.
-    const auto sda = [&](int pull) {
-        const std::int64_t before = line.nowNs();
-        line.DTR(pull);
-        const std::int64_t after = line.nowNs();
-        times.changesNs += after - before;
-        ++times.changes;
-        return after;
-    };
-    const auto awaitSda = [&](bool low, std::int64_t changedNs) {
-        return awaitCts(line, low, changedNs, times);
-    };
-    const auto done = [&] {
-        r.lineCallNs = times.changes > 0 ? times.changesNs / times.changes : 0;
-        r.ctsReadNs = times.reads > 0 ? times.readsNs / times.reads : 0;
-        line.setReadBack(r);
-        return r;
-    };
-    const auto notFollowing = [&](bool stuckOn) {
-        r.follows = false;
-        r.stuckOn = stuckOn;
-        if (!stuckOn) sda(0);
-        return done();
-    };
-
-    // A late CTS replays the line's past in order. Each level is held until CTS shows it, so the
-    // next change that CTS shows is the one just made, never an older level of the same sense.
-    // The open left SDA pulled low (DTR on): CTS must show that first, or a level from before
-    // the open could pass for the next edge.
-    line.RTS(1);  // SCL low (it opened so on most ports): SDA may change freely from here on
-    line.DTR(1);
-    if (!awaitSda(true, line.nowNs()).followed) return notFollowing(false);
-    Seen free = awaitSda(false, sda(0));
-    for (int clock = 0; !free.followed && clock < kClearingClocks; ++clock) {
-        // Something holds SDA low: a chip in the middle of a byte it sends. One clock moves it
-        // to its next bit; the acknowledge slot, left released, ends its read.
-        line.RTS(0);
-        line.DELAY(I2cBus::kStepMs);
-        line.RTS(1);
-        line.DELAY(I2cBus::kStepMs);
-        ++r.clearingClocks;
-        free = awaitSda(false, line.nowNs());
-    }
-    if (!free.followed) return notFollowing(true);
-
-    std::vector<std::int64_t> edges;
-    bool allAtOnce = true;
-    for (int edge = 0; edge < kEdges; ++edge) {
-        const bool pull = edge % 2 == 0;
-        const Seen seen = awaitSda(pull, sda(pull ? 1 : 0));
-        if (!seen.followed) return notFollowing(!pull);
-        edges.push_back(seen.afterNs);
-        r.edges = static_cast<int>(edges.size());
-        allAtOnce = allAtOnce && seen.atOnce;
-        if (allAtOnce && edge == 1) break;  // it follows at once: nothing to wait for
-        if (!allAtOnce) {
-            const std::int64_t slowest = *std::max_element(edges.begin(), edges.end());
-            line.DELAY(static_cast<double>(slowest) / 1e6 * (edge + 1) / kStaggerParts);
-        }
-    }
-    r.fastestNs = *std::min_element(edges.begin(), edges.end());
-    r.slowestNs = *std::max_element(edges.begin(), edges.end());
-    r.delayNs = allAtOnce ? 0 : delayOf(edges);
-    return done();
+    Measurement m(line);
+    if (!m.syncToOpenLevel()) return m.notFollowing(false);
+    if (!m.releaseSda()) return m.notFollowing(true);
+    const int lost = m.timeEdges();
+    // An edge that pulled SDA low and never showed leaves CTS off; a release that never showed,
+    // CTS on.
+    if (lost >= 0) return m.notFollowing(lost % 2 != 0);
+    return m.done();
 }
 
 std::int16_t ctsAfter(LineInterface& line, std::int64_t sdaMovedNs) {
     const std::int64_t delayNs = line.readBack().delayNs;
     if (delayNs > 0) {
         const std::int64_t waited = line.nowNs() - sdaMovedNs;
-        if (waited < delayNs) line.DELAY(static_cast<double>(delayNs - waited) / 1e6);
+        if (waited < delayNs) line.DELAY(msOfNs(delayNs - waited));
     }
     return line.CTS();
 }

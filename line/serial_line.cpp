@@ -34,8 +34,8 @@ bool SerialLine::remapPorts(PortMap& map, const QStringList& assignments) {
     for (const QString& a : assignments) {
         const qsizetype eq = a.indexOf(u'=');
         if (eq < 0 || eq + 1 >= a.size()) return false;
-        const auto number = portNumber(a.left(eq).toStdString());
-        if (!number || eq != 4) return false;
+        const auto number = portOfName(a.left(eq).toStdString());
+        if (!number) return false;
         result[static_cast<std::size_t>(*number - 1)] = a.mid(eq + 1);
     }
     map = result;

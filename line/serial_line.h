@@ -7,6 +7,7 @@
 
 #include "line/line_interface.h"
 #include "line/native_lines.h"
+#include "line/port_text.h"
 #include "line/process_priority.h"
 
 class QSerialPort;
@@ -20,7 +21,7 @@ namespace line {
 // construction, so that a test can point a port at a pseudo-terminal or at a missing path.
 class SerialLine final : public LineInterface {
   public:
-    using PortMap = std::array<QString, 4>;  // device for COM1..COM4
+    using PortMap = std::array<QString, kPortCount>;  // device for COM1..COM4
     static PortMap defaultPortMap();
     // Applies "COMn=DEVICE" texts (n 1..4) to `map`, e.g. "COM2=/dev/ttyUSB0" for a USB adapter.
     // Gives false, leaving `map` as it was, if any text is not of that form.

@@ -31,7 +31,7 @@ void BandStartup::startFm() {
         line_.DELAY(kPowerDownMs);
     }
     rx_.PowerUp(si4735::kPowerUpFm);
-    line_.DELAY(kPowerUpMs);
+    line_.DELAY(si4735::kPowerUpMs);
     line_.DELAY(kSettleMs);
     moveVolume_(kStartVolume);
     rx_.FM_Tune_Freq(kFmDefault10kHz);

@@ -2,6 +2,7 @@
 
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
+#include "line/time_units.h"
 #include "receiver/commands.h"
 
 namespace receiver {
@@ -14,10 +15,10 @@ namespace {
 // byte read right after the tune frame (its verdict) fills part of that wait.
 TuneOutcome outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs, bool verdict) {
     line::LineInterface& line = rx.line();
-    const std::int64_t deadline = line.nowNs() + static_cast<std::int64_t>(timeoutMs * 1e6);
+    const std::int64_t deadline = line.nowNs() + line::nsOfMs(timeoutMs);
     const auto untilFirstPoll = [&] {
         const std::int64_t now = line.nowNs();
-        if (firstPollNs > now) rx.wait(static_cast<double>(firstPollNs - now) / 1e6);
+        if (firstPollNs > now) rx.wait(line::msOfNs(firstPollNs - now));
     };
     if (verdict) {
         rx.Read_Status();
@@ -77,8 +78,7 @@ TuneOutcome tuneChannel(Receiver& rx, Band band, int channel, double timeoutMs) 
     const double verdictMs =
         line::busCostOf([](line::LineInterface& l) { Receiver(l).Read_Status(); }, pace).timeMs;
     const bool verdictFirst = verdictMs + leadMs <= range.tuneMs;
-    const auto firstPollAfterNs =
-        static_cast<std::int64_t>((range.tuneMs - leadMs + kPollMarginMs) * 1e6);
+    const std::int64_t firstPollAfterNs = line::nsOfMs(range.tuneMs - leadMs + kPollMarginMs);
     const TuneOutcome outcome =
         outcomeOf(rx, timeoutMs, rx.line().nowNs() + firstPollAfterNs, verdictFirst);
     if (outcome != TuneOutcome::Timeout || verdictFirst || !rx.line().isOpen()) return outcome;

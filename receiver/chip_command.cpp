@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "line/time_units.h"
 #include "receiver/commands.h"
+#include "receiver/word_bytes.h"
 
 namespace receiver {
 
@@ -19,7 +21,7 @@ CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyB
     a.answered = rx.answered();
     if (!a.answered) return a;
     line::LineInterface& line = rx.line();
-    const std::int64_t untilNs = line.nowNs() + static_cast<std::int64_t>(boundMs * 1e6);
+    const std::int64_t untilNs = line.nowNs() + line::nsOfMs(boundMs);
     // The status alone until CTS: a read is a bus transaction of its own, no fixed wait between.
     while (true) {
         a.reply = rx.readBytes(1);
@@ -36,6 +38,31 @@ CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyB
         a.answered = rx.answered();
     }
     return a;
+}
+
+std::vector<int> setPropertyFrame(int number, int value) {
+    const WordBytes p = splitWord(number);
+    const WordBytes v = splitWord(value);
+    return {SET_PROPERTY, 0x00, p.high, p.low, v.high, v.low};
+}
+
+std::vector<int> getPropertyFrame(int number) {
+    const WordBytes p = splitWord(number);
+    return {GET_PROPERTY, 0x00, p.high, p.low};
+}
+
+CommandAnswer setProperty(Receiver& rx, int number, int value) {
+    return runCommand(rx, setPropertyFrame(number, value), 0);
+}
+
+CommandAnswer getProperty(Receiver& rx, int number) {
+    return runCommand(rx, getPropertyFrame(number), kGetPropertyReplyBytes);
+}
+
+int propertyValue(const CommandAnswer& a) {
+    // 0 status, 1 reserved, 2-3 the value.
+    if (!a.clearToSend || a.reply.size() < 1 + kGetPropertyReplyBytes) return 0;
+    return a.reply[2] * 256 + a.reply[3];
 }
 
 std::string statusBitNames(int status) {

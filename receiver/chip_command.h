@@ -3,13 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "receiver/commands.h"
 #include "receiver/receiver.h"
 
 namespace receiver {
-
-// The longest the chip may take before it is clear to send again, ms: POWER_UP's 110 ms with
-// room for a slow adapter's bus.
-inline constexpr double kClearToSendBoundMs = 1000;
 
 // What one command came to on the bus.
 struct CommandAnswer {
@@ -28,7 +25,17 @@ struct CommandAnswer {
 // status byte until the chip is clear to send or `boundMs` has passed on the line's clock, then
 // reads the status again with `replyBytes` bytes after it in one read transaction.
 CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyBytes,
-                         double boundMs = kClearToSendBoundMs);
+                         double boundMs = si4735::kClearToSendBoundMs);
+
+// SET_PROPERTY and GET_PROPERTY frames, the property and value 0x0000..0xFFFF, high byte first.
+std::vector<int> setPropertyFrame(int number, int value);
+std::vector<int> getPropertyFrame(int number);
+
+// A property written or read, each waiting for CTS as runCommand does.
+CommandAnswer setProperty(Receiver& rx, int number, int value);
+CommandAnswer getProperty(Receiver& rx, int number);
+// The value a GET_PROPERTY read (reply bytes 2 and 3, high first); 0 where it read none.
+int propertyValue(const CommandAnswer& a);
 
 // The status bits set in `status` by their names, strongest first: "CTS ERR STCINT".
 std::string statusBitNames(int status);

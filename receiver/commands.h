@@ -6,11 +6,20 @@
 // them, laid out so they can be held against the chip's programming guide.
 namespace receiver::si4735 {
 
-// 7-bit address 0x11 with the R/W bit appended.
-inline constexpr int kWriteAddress = 0x22;
-inline constexpr int kReadAddress = 0x23;
-// With the SEN pin high the chip answers at 7-bit 0x63 instead.
-inline constexpr int kSenHighWriteAddress = 0xC6;
+// The chip's 7-bit bus address with its SEN pin low, as the bench wires it, and with SEN high.
+// People read these, as i2cdetect prints them.
+inline constexpr int kAddress = 0x11;
+inline constexpr int kSenHighAddress = 0x63;
+
+// The address byte on the wire: the 7-bit address with the R/W bit appended (0 write, 1 read).
+constexpr int writeByteOf(int address) {
+    return address << 1;
+}
+constexpr int readByteOf(int address) {
+    return address << 1 | 1;
+}
+inline constexpr int kWriteAddress = writeByteOf(kAddress);  // 0x22
+inline constexpr int kReadAddress = readByteOf(kAddress);    // 0x23
 
 // Command bytes.
 inline constexpr int POWER_UP = 0x01;
@@ -22,6 +31,7 @@ inline constexpr int GET_INT_STATUS = 0x14;
 inline constexpr int FM_TUNE_FREQ = 0x20;
 inline constexpr int FM_SEEK_START = 0x21;
 inline constexpr int FM_TUNE_STATUS = 0x22;
+inline constexpr int FM_RDS_STATUS = 0x24;
 inline constexpr int AM_TUNE_FREQ = 0x40;
 inline constexpr int AM_SEEK_START = 0x41;
 inline constexpr int AM_TUNE_STATUS = 0x42;
@@ -41,14 +51,24 @@ inline constexpr int kTuneStatusAckCancel = 0x03;
 // RSQ status argument: no INTACK.
 inline constexpr int kRsqNoAck = 0x00;
 
-// Reply lengths in bytes, status byte included.
-inline constexpr int kIntStatusReply = 1;
-inline constexpr int kTuneStatusReply = 8;
-inline constexpr int kRsqStatusReply = 6;
-inline constexpr int kRevReply = 9;
-inline constexpr int kGetPropertyReply = 4;  // status, reserved, value high, value low
-// The longest reply the chip gives: its status and fifteen bytes.
-inline constexpr int kMaxReplyBytes = 15;
+// Reply lengths: the bytes that follow the status byte (a read is one byte longer).
+inline constexpr int kIntStatusReplyBytes = 0;
+inline constexpr int kTuneStatusReplyBytes = 7;  // FM_ and AM_TUNE_STATUS
+inline constexpr int kRsqStatusReplyBytes = 5;   // AM_RSQ_STATUS
+inline constexpr int kRevReplyBytes = 8;
+inline constexpr int kGetPropertyReplyBytes = 3;  // reserved, value high, value low
+inline constexpr int kRdsStatusReplyBytes = 12;   // FM_RDS_STATUS: flags, FIFO, blocks A-D, BLE
+// The longest reply of the programming guide, FM_RDS_STATUS's.
+inline constexpr int kLongestReplyBytes = kRdsStatusReplyBytes;
+// What a bus tool may read after the status: past the longest reply, to see what a chip sends
+// beyond it.
+inline constexpr int kMaxReadAfterStatus = 15;
+
+// Waits, ms. POWER_UP is the chip's slowest command: the programming guide gives it 110 ms to
+// CTS. The band starts wait a fixed 250 ms after it, with room for the crystal to come up; a wait
+// that polls for CTS allows 1 s, with room for a slow adapter's status reads as well.
+inline constexpr double kPowerUpMs = 250;
+inline constexpr double kClearToSendBoundMs = 1000;
 
 // Properties the bench writes.
 inline constexpr int PROP_AM_CHANNEL_FILTER = 0x3102;

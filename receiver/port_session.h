@@ -34,6 +34,8 @@ class PortSession {
     static std::string describe(Fault fault, int port);
     Receiver& receiver() { return *rx_; }
     line::LineInterface& line() { return *line_; }
+    // Whether the port is still there: false once its device has gone (or after release()).
+    bool portThere() const { return line_->isOpen(); }
 
     // The band's start-up sequence (the volume comes up at full: nobody holds a slider);
     // `notice` hears what the start had to do otherwise.

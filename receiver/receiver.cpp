@@ -37,10 +37,10 @@ std::vector<int> Receiver::readBytes(int count) {
     return bytes;
 }
 
-Receiver::Reply Receiver::readReply(int count) {
+Receiver::Reply Receiver::readReply(int replyBytes) {
     // A status command's reply counts only where its command got an answer too.
     const bool commandAnswered = answered_;
-    const std::vector<int> bytes = readBytes(count);
+    const std::vector<int> bytes = readBytes(1 + replyBytes);
     answered_ = answered_ && commandAnswered;
     Reply reply{};
     for (std::size_t i = 0; i < bytes.size() && i < reply.size(); ++i) reply[i] = bytes[i];
@@ -53,12 +53,12 @@ void Receiver::PowerDown() {
 
 void Receiver::Get_Int_Status() {
     writeFrame({GET_INT_STATUS});
-    readings_.Status = readReply(kIntStatusReply)[0];
+    readings_.Status = readReply(kIntStatusReplyBytes)[0];
 }
 
 void Receiver::Read_Status() {
     answered_ = true;
-    readings_.Status = readReply(1)[0];
+    readings_.Status = readReply(0)[0];
 }
 
 void Receiver::tuneFreq(int command, double freq) {
@@ -82,7 +82,7 @@ void Receiver::AM_Seek_Freq() {
 
 void Receiver::readTuneStatus(int command, bool wideAntCap) {
     writeFrame({command, kTuneStatusAckCancel});
-    const Reply r = readReply(kTuneStatusReply);
+    const Reply r = readReply(kTuneStatusReplyBytes);
     // 0 status, 1 interrupts/valid (ignored), 2-3 frequency, 4 RSSI, 5 SNR, 6-7 antenna cap
     // (FM: byte 6 is multipath, only byte 7 is the capacitor).
     readings_.Status = r[0];
@@ -101,7 +101,7 @@ void Receiver::AM_Tune_Status() {
 
 void Receiver::AM_RSQ_Status() {
     writeFrame({AM_RSQ_STATUS, kRsqNoAck});
-    const Reply r = readReply(kRsqStatusReply);
+    const Reply r = readReply(kRsqStatusReplyBytes);
     readings_.Status = r[0];
     readings_.RSSI = r[4];
     readings_.SNR = r[5];
@@ -122,7 +122,7 @@ void Receiver::GPIO_SET(int value) {
 
 ChipRevision Receiver::Get_Rev() {
     writeFrame({GET_REV});
-    const Reply r = readReply(kRevReply);
+    const Reply r = readReply(kRevReplyBytes);
     // 0 status, 1 part number, 2-3 firmware major/minor, 4-5 patch id, 6-7 component
     // major/minor, 8 chip revision; the versions are ASCII characters.
     const auto ascii = [](int byte) { return static_cast<char>(byte); };

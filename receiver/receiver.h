@@ -6,12 +6,10 @@
 
 #include "line/i2c_bus.h"
 #include "line/line_interface.h"
+#include "receiver/commands.h"
 #include "receiver/receiver_readings.h"
 
 namespace receiver {
-
-// From POWER_UP until the chip takes the next command (CTS), ms.
-inline constexpr double kPowerUpMs = 250;
 
 // What GET_REV tells of the chip: part number, firmware, component and chip revision.
 struct ChipRevision {
@@ -74,11 +72,12 @@ class Receiver {
     void wait(double ms) { line_.DELAY(ms); }
 
   private:
-    static constexpr int kMaxReply = 9;
-    using Reply = std::array<int, kMaxReply>;
+    // The status byte and the longest reply after it.
+    using Reply = std::array<int, 1 + si4735::kLongestReplyBytes>;
 
     void writeFrame(std::initializer_list<int> bytes);
-    Reply readReply(int count);
+    // The status and `replyBytes` after it, in one read transaction.
+    Reply readReply(int replyBytes);
     void tuneFreq(int command, double freq);
     void readTuneStatus(int command, bool wideAntCap);
 

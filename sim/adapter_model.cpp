@@ -6,8 +6,6 @@ namespace sim {
 namespace {
 // How much of the CTS input's past is kept: far more than any adapter reports late.
 constexpr std::int64_t kKeepNs = 1'000'000'000;
-// A simulated break's NUL byte: 9 bits low of 10, so one stop bit between two of them.
-constexpr int kLowBits = 9;
 }  // namespace
 
 AdapterModel::AdapterModel(const line::AdapterProfile& profile, std::int64_t phaseNs)
@@ -60,14 +58,15 @@ AdapterModel::BreakAnswer AdapterModel::setBreak(bool on, std::int64_t nowNs) {
         case line::BreakKind::Simulated:
             break;
     }
-    const std::int64_t bitNs = profile_->breakLowNs / kLowBits;
+    // A NUL is low for 9 of its 10 bits: one stop bit between two of them.
+    const std::int64_t bitNs = profile_->breakBitNs();
     std::erase_if(pulses_, [&](const Pulse& p) { return p.untilNs + bitNs <= nowNs; });
     if (on) {
         // The NUL follows any still going out, after its stop bit.
         std::int64_t from = nowNs;
         if (!pulses_.empty()) from = std::max(from, pulses_.back().untilNs + bitNs);
-        pulses_.push_back({from, from + profile_->breakLowNs});
-        releaseAtNs_ = nowNs + profile_->breakReleaseNs;
+        pulses_.push_back({from, from + profile_->breakLowNs()});
+        releaseAtNs_ = nowNs + profile_->breakReleaseNs();
         return {};
     }
     const std::int64_t endNs = std::max(nowNs, releaseAtNs_);

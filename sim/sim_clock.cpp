@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "line/precise_wait.h"
+#include "line/time_units.h"
 
 namespace sim {
 
@@ -25,7 +26,7 @@ void SimClock::delay(double ms) {
         line::preciseDelay(ms);
         return;
     }
-    advance(static_cast<std::int64_t>(std::ceil(std::fmin(ms, kMaxDelayMs) * 1e6)));
+    advance(line::nsAtLeastMs(std::fmin(ms, kMaxDelayMs)));
 }
 
 void SimClock::advance(std::int64_t ns) {
@@ -35,7 +36,7 @@ void SimClock::advance(std::int64_t ns) {
 void SimClock::spend(std::int64_t ns) {
     if (ns <= 0) return;
     if (mode_ == Mode::RealTime) {
-        line::preciseDelay(static_cast<double>(ns) / 1e6);
+        line::preciseDelay(line::msOfNs(ns));
         return;
     }
     advance(ns);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the rooms of the house and their size. Prints each rule broken and exits 1, else 0.
-#   - Includes run one way: app -> modes -> window -> receiver -> line; sim sees line alone.
+#   - Includes run one way: app -> modes -> window -> receiver -> line -> rds; sim sees line alone
+#     (its RDS encoder shares nothing with the decoder it is to check); rds sees nothing else.
 #     Inside modes/, a mode's folder sees common/ and itself, the watch and the comparison also
 #     the sweep (its plans and its table); common/ sees only itself.
-#   - No function in app/ or modes/ runs over 80 lines.
+#   - No function in any room, tests and benchmarks included, runs over 80 lines, but for the
+#     tests named below whose body is one table of cases.
 #   - app/ holds the programs and the command line only: under 1,000 lines.
 # Needs bash, find, grep and awk; run it from anywhere.
 set -euo pipefail
@@ -14,7 +16,19 @@ say() {
   broken=1
 }
 
-declare -A rank=([line]=0 [receiver]=1 [window]=2 [modes]=3 [app]=4)
+declare -A rank=([rds]=-1 [line]=0 [receiver]=1 [window]=2 [modes]=3 [app]=4)
+rooms=()
+for room in app modes window receiver line sim rds; do
+  [[ -d $room ]] && rooms+=("$room")
+done
+
+# Tests that are one table of cases (command lines, boards, handlers), by name: a long table
+# reads better whole than cut in parts.
+tables=(
+  "TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay)"
+  "TEST(Probe, EachFaultFailsItsCheckWithItsHint)"
+  "TEST_F(HandlersTest, EachHandlerSendsItsFramesAndWaitsInOrder)"
+)
 
 # Whether a file of modes/<room> may include modes/<other>.
 mode_sees() {
@@ -46,8 +60,8 @@ while IFS=: read -r file included; do
     continue
   fi
   ((${rank[$to]} <= ${rank[$top]})) || say "$file includes $included: $top is below $to"
-done < <(find app modes window receiver line sim -name '*.h' -o -name '*.cpp' | sort |
-  xargs grep -HoE '^#include "(app|modes|window|receiver|line|sim)/[^"]+"')
+done < <(find "${rooms[@]}" -name '*.h' -o -name '*.cpp' | sort |
+  xargs grep -HoE '^#include "(app|modes|window|receiver|line|sim|rds)/[^"]+"')
 
 # Function bodies: from a line that opens one (a signature's "{", not a control statement or a
 # type) to its closing brace, braces counted outside strings, characters and comments.
@@ -73,15 +87,16 @@ while IFS= read -r file; do
       line = $0
       stripped = line; sub(/^[ \t]+/, "", stripped)
       opens = !inside && stripped ~ /\)[ a-z&]*\{$/ && stripped !~ /^(if|for|while|switch|else|do|try|catch|namespace|class|struct|enum|union|return|case|\}|:)/ && stripped !~ /=/
-      if (opens) { inside = 1; start = NR; base = depth }
+      if (opens) { inside = 1; start = NR; base = depth; signature = stripped }
       depth += braces(line)
       if (inside && depth == base) {
-        if (NR - start + 1 > 80) printf "%s:%d: a function of %d lines (80 at most)\n", file, start, NR - start + 1
+        if (NR - start + 1 > 80) printf "%s:%d: a function of %d lines (80 at most): %s\n", file, start, NR - start + 1, signature
         inside = 0
       }
     }
   ' "$file"
-done < <(find app modes -name '*.cpp' -o -name '*.h' | sort) >"${TMPDIR:-/tmp}/check-structure.$$"
+done < <(find "${rooms[@]}" tests bench -name '*.cpp' -o -name '*.h' | sort) |
+  grep -vF -f <(printf '%s\n' "${tables[@]}") >"${TMPDIR:-/tmp}/check-structure.$$" || true
 if [[ -s "${TMPDIR:-/tmp}/check-structure.$$" ]]; then
   cat "${TMPDIR:-/tmp}/check-structure.$$"
   broken=1

@@ -3,25 +3,23 @@
 #include <cctype>
 #include <cstdio>
 
-#include "modes/common/bus_port.h"
 #include "modes/common/bus_text.h"
 #include "receiver/commands.h"
 
 namespace modes {
+namespace {
+namespace si = receiver::si4735;
+}  // namespace
 
 ChipFrame parseChipFrame(const std::vector<std::string>& words) {
     ChipFrame frame;
     for (const std::string& word : words) {
-        const bool prefixed =
-            word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
-        const std::string digits = prefixed ? word.substr(2) : word;
-        bool hex = !digits.empty() && digits.size() <= 2;
-        for (const char c : digits) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
-        if (!hex) {
+        const auto byte = parseHexByte(word);
+        if (!byte) {
             frame.error = "'" + word + "' is not a hex byte (14 or 0x14)";
             return frame;
         }
-        frame.bytes.push_back(std::stoi(digits, nullptr, 16));
+        frame.bytes.push_back(*byte);
     }
     if (frame.bytes.size() > static_cast<std::size_t>(kMaxFrameBytes)) {
         frame.error = "a command frame has at most " + std::to_string(kMaxFrameBytes) +
@@ -31,46 +29,38 @@ ChipFrame parseChipFrame(const std::vector<std::string>& words) {
 }
 
 std::optional<int> parseReplyCount(const std::string& text) {
-    if (text.empty() || text.size() > 2) return std::nullopt;
-    for (const char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    }
-    const int n = std::stoi(text);
-    if (n > receiver::si4735::kMaxReplyBytes) return std::nullopt;
-    return n;
+    // Decimal only: a count, not a byte.
+    const auto n = text.size() <= 2 ? parseBusNumber(text) : std::nullopt;
+    if (!n || *n > si::kMaxReadAfterStatus) return std::nullopt;
+    return static_cast<int>(*n);
 }
 
-FrameOutcome runChipFrame(line::LineInterface& line, const std::vector<int>& frame,
-                          const FrameSetup& setup) {
+FrameOutcome runChipFrame(line::LineInterface& line, const std::vector<int>& frame, int replyBytes,
+                          const BusSetup& setup) {
     FrameOutcome outcome;
     BusPort bus = openBusPort(line, setup.port);
     if (bus.refuses(outcome)) return outcome;
     const receiver::CommandAnswer a =
-        receiver::runCommand(bus.session.receiver(), frame, setup.replyBytes);
+        receiver::runCommand(bus.session.receiver(), frame, replyBytes);
     outcome.answer = a;
-    outcome.status = 1;
-    if (!line.isOpen()) {
-        outcome.message = bus.wentAwayLine();
-        return outcome;
-    }
+    if (bus.wentAway(outcome)) return outcome;
+    outcome.status = kFailed;
     if (!a.answered) {
-        outcome.message = "the chip does not answer at 0x11 (see --probe, --scan)";
+        outcome.message =
+            "the chip does not answer at " + hexByte(si::kAddress) + " (see --probe, --scan)";
         return outcome;
     }
     const std::string names = receiver::statusBitNames(a.status());
     outcome.line = bytesLine(a.reply) + "  " + (names.empty() ? std::string("-") : names);
     if (!a.clearToSend) {
-        char text[96];
-        std::snprintf(text, sizeof text,
-                      "the chip did not get clear to send within %.0f ms: the reply was not read",
-                      receiver::kClearToSendBoundMs);
-        outcome.message = text;
+        outcome.message = "the chip did not get clear to send within " +
+                          secondsText(si::kClearToSendBoundMs) + ": the reply was not read";
     } else if (a.refused()) {
         outcome.message =
             "the chip answered ERR: it did not take the command (one it does not know, a bad "
             "argument, or not in its power state)";
     } else {
-        outcome.status = 0;
+        outcome.status = kDone;
     }
     return outcome;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "line/line_interface.h"
+#include "modes/common/bus_port.h"
 #include "receiver/chip_command.h"
 
 namespace modes {
@@ -19,25 +20,20 @@ struct ChipFrame {
 
 // The command's bytes, each a hex byte with or without 0x ("14", "0x14").
 ChipFrame parseChipFrame(const std::vector<std::string>& words);
-// --reply's value: how many bytes after the status, 0 to 15. Nothing where it is no such number.
+// --reply's value: how many bytes after the status, 0 to si4735::kMaxReadAfterStatus. Nothing
+// where it is no such number.
 std::optional<int> parseReplyCount(const std::string& text);
 
-struct FrameSetup {
-    std::optional<int> port;  // COMn; none: COM2, else COM1
-    int replyBytes = 0;
-};
-
-struct FrameOutcome {
-    int status = 0;  // 0 taken, 1 ERR, no answer or no CTS, 2 no port
+// kDone: the chip took the command; kFailed: ERR, no answer, or no CTS.
+struct FrameOutcome : BusOutcome {
     receiver::CommandAnswer answer;
-    std::string line;     // for standard output: the bytes read and the status bits by name
-    std::string message;  // for standard error where the status is not 0
+    std::string line;  // for standard output: the bytes read and the status bits by name
 };
 
-// Opens the port and runs one command (receiver::runCommand): the frame to 0x22, the status
-// polled until CTS, then the status with the reply bytes asked for. The chip is neither reset
-// nor started. The port is let go at the end (TXD off, then closed).
-FrameOutcome runChipFrame(line::LineInterface& line, const std::vector<int>& frame,
-                          const FrameSetup& setup);
+// Opens the port and runs one command (receiver::runCommand): the frame to the chip, the status
+// polled until CTS, then the status with `replyBytes` after it. The chip is neither reset nor
+// started. The port is let go at the end (TXD off, then closed).
+FrameOutcome runChipFrame(line::LineInterface& line, const std::vector<int>& frame, int replyBytes,
+                          const BusSetup& setup);
 
 }  // namespace modes

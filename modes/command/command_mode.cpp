@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "modes/command/chip_frame.h"
+#include "modes/common/bus_text.h"
+#include "receiver/commands.h"
 
 namespace modes {
 namespace {
@@ -13,48 +15,52 @@ std::string checkFrame(const QStringList& words) {
 
 std::string checkReply(const QString& value) {
     if (parseReplyCount(value.toStdString())) return {};
-    return "--reply takes how many bytes follow the status, 0 to 15, not '" + value.toStdString() +
+    return "--reply takes how many bytes follow the status, 0 to " +
+           std::to_string(receiver::si4735::kMaxReadAfterStatus) + ", not '" + value.toStdString() +
            "'";
 }
 
 int runCommandMode(ModeContext& c) {
-    FrameSetup setup;
-    setup.port = c.options.port;
+    int replyBytes = 0;
     if (const QString n = c.options.value("reply"); !n.isEmpty()) {
-        setup.replyBytes = *parseReplyCount(n.toStdString());
+        replyBytes = *parseReplyCount(n.toStdString());
     }
-    const FrameOutcome outcome =
-        runChipFrame(c.line, parseChipFrame(wordsOf(c.options.words)).bytes, setup);
-    if (!outcome.line.empty()) c.out << outcome.line << '\n' << std::flush;
-    if (!outcome.message.empty()) c.err << c.program << ": " << outcome.message << '\n';
-    return outcome.status;
+    const FrameOutcome outcome = runChipFrame(
+        c.line, parseChipFrame(wordsOf(c.options.words)).bytes, replyBytes, busSetupOf(c));
+    if (!outcome.line.empty()) c.out << outcome.line << '\n';
+    return reportOutcome(c, outcome);
 }
 
 }  // namespace
 
 const ModeRow& commandMode() {
-    static const ModeRow row{
-        .option = "command",
-        .valueName = nullptr,
-        .help =
-            "No window: send one command frame HEX... to the chip (write address 0x22 implied; "
-            "hex bytes, 0x optional), read its status until it is clear to send (1 s at most), "
-            "then the status with the N reply bytes of --reply after it; the bytes are printed "
-            "with the status bits by name (CTS ERR RSQINT RDSINT ASQINT STCINT). The chip is "
-            "neither reset nor started. E.g. --command 10 --reply 8 (GET_REV). Exit status 0 "
-            "taken, 1 ERR or no answer, 2 bad bytes or no port.",
-        .toolkit = portWatch,
-        .saysOpenFailures = false,
-        .positional = ModeRow::Positional::Words,
-        .companions = {},
-        .check = noValue,
-        .run = runCommandMode,
-        .own = {{.name = "reply",
-                 .valueName = "N",
-                 .help = "With --command: read N bytes after the status (0 to 15; default 0).",
-                 .check = checkReply}},
-        .wordsAre = "the command's bytes in hex (e.g. 14 for GET_INT_STATUS)",
-        .checkWords = checkFrame};
+    namespace si = receiver::si4735;
+    static const std::string help =
+        "No window: send one command frame HEX... to the chip at " + hexByte(si::kAddress) +
+        " (write byte " + hexByte(si::kWriteAddress) +
+        " implied; hex bytes, 0x optional), read its status until it is clear to send (" +
+        secondsText(si::kClearToSendBoundMs) +
+        " at most), then the status with the N reply bytes of --reply after it; the bytes are "
+        "printed with the status bits by name (CTS ERR RSQINT RDSINT ASQINT STCINT). The chip "
+        "is neither reset nor started. E.g. --command 10 --reply 8 (GET_REV). Exit status 0 "
+        "taken, 1 ERR or no answer, 2 bad bytes or no port.";
+    static const std::string replyHelp = "With --command: read N bytes after the status (0 to " +
+                                         std::to_string(si::kMaxReadAfterStatus) + "; default 0).";
+    static const ModeRow row{.option = "command",
+                             .valueName = nullptr,
+                             .help = help.c_str(),
+                             .toolkit = portWatch,
+                             .saysOpenFailures = false,
+                             .positional = ModeRow::Positional::Words,
+                             .companions = {},
+                             .check = noValue,
+                             .run = runCommandMode,
+                             .own = {{.name = "reply",
+                                      .valueName = "N",
+                                      .help = replyHelp.c_str(),
+                                      .check = checkReply}},
+                             .wordsAre = "the command's bytes in hex (e.g. 14 for GET_INT_STATUS)",
+                             .checkWords = checkFrame};
     return row;
 }
 

@@ -1,36 +1,53 @@
 #include "modes/common/bus_port.h"
 
-#include <vector>
+#include "line/port_text.h"
 
 namespace modes {
 
+int reportOutcome(std::ostream& err, const std::string& program, const BusOutcome& outcome) {
+    if (!outcome.message.empty()) err << program << ": " << outcome.message << '\n';
+    return outcome.status;
+}
+
 std::string notOpenedLine(std::optional<int> port) {
-    return (port ? "COM" + std::to_string(*port) + " did not open"
-                 : std::string("COM2 and COM1 did not open")) +
-           " (see --probe)";
+    std::string names;
+    for (const int p : line::portsToTry(port)) {
+        names += (names.empty() ? "" : " and ") + line::portName(p);
+    }
+    return names + " did not open (see --probe)";
+}
+
+bool BusPort::refuses(BusOutcome& outcome) const {
+    if (opening.status == kDone) return false;
+    outcome.status = opening.status;
+    outcome.message = opening.message;
+    return true;
 }
 
 std::string BusPort::wentAwayLine(const std::string& when) const {
-    return "COM" + std::to_string(session.port()) + "'s device went away" + when +
+    return line::portName(session.port()) + "'s device went away" + when +
            " (adapter unplugged or the device hung up)";
 }
 
+bool BusPort::wentAway(BusOutcome& outcome, const std::string& when) const {
+    if (session.portThere()) return false;
+    outcome.status = kFailed;
+    outcome.message = wentAwayLine(when);
+    return true;
+}
+
 BusPort openBusPort(line::LineInterface& line, std::optional<int> port) {
-    BusPort bus{
-        receiver::PortSession(line, port ? std::vector<int>{*port} : std::vector<int>{2, 1}),
-        0,
-        {}};
+    BusPort bus{receiver::PortSession(line, line::portsToTry(port)), {}};
     if (!bus.session.opened()) {
-        bus.status = 2;
-        bus.message = notOpenedLine(port);
+        bus.opening = {kNoPort, notOpenedLine(port)};
         return bus;
     }
     const auto fault = bus.session.fault();
     if (fault != receiver::PortSession::Fault::None) {
         // No serial port is no port; a bus that cannot be read is a failed check.
-        bus.status = fault == receiver::PortSession::Fault::NoModemLines ? 2 : 1;
         const int n = bus.session.port();
-        bus.message = "COM" + std::to_string(n) + " " + receiver::PortSession::describe(fault, n);
+        bus.opening = {fault == receiver::PortSession::Fault::NoModemLines ? kNoPort : kFailed,
+                       line::portName(n) + " " + receiver::PortSession::describe(fault, n)};
     }
     return bus;
 }

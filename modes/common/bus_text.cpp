@@ -19,13 +19,36 @@ std::optional<long> parseBusNumber(const std::string& text) {
     return value;
 }
 
+std::optional<int> parseHexByte(const std::string& text) {
+    const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = prefixed ? text.substr(2) : text;
+    if (digits.size() > 2) return std::nullopt;
+    const auto value = parseBusNumber("0x" + digits);
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+std::string hexByte(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string secondsText(double ms) {
+    char text[32];
+    if (ms >= 1000) {
+        std::snprintf(text, sizeof text, "%g s", ms / 1000);
+    } else {
+        std::snprintf(text, sizeof text, "%g ms", ms);
+    }
+    return text;
+}
+
 std::string bytesLine(const std::vector<int>& bytes) {
     std::string line;
     for (const int b : bytes) {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%02x", b & 0xFF);
         if (!line.empty()) line += ' ';
-        line += text;
+        line += hexByte(b & 0xFF);
     }
     return line;
 }

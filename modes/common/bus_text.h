@@ -10,6 +10,16 @@ namespace modes {
 // a blank, more than eight digits).
 std::optional<long> parseBusNumber(const std::string& text);
 
+// A byte or a 7-bit address as i2cdetect and i2ctransfer print it: "0x11" (a larger number in
+// as many digits as it needs: "0x1234").
+std::string hexByte(int value);
+
+// A byte in hex, with or without 0x ("14", "0x14"); nothing for anything else.
+std::optional<int> parseHexByte(const std::string& text);
+
+// A bound for people: "1 s", "250 ms".
+std::string secondsText(double ms);
+
 // Bytes as i2ctransfer prints a read: "0x80 0x01".
 std::string bytesLine(const std::vector<int>& bytes);
 

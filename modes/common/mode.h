@@ -8,6 +8,7 @@
 
 #include "line/adapters.h"
 #include "line/line_interface.h"
+#include "modes/common/bus_port.h"
 #include "modes/common/options.h"
 
 namespace modes {
@@ -38,6 +39,12 @@ struct ModeContext {
     std::ostream& out;  // results: standard output
     std::ostream& err;  // diagnostics: standard error
 };
+
+// A mode on the bus as the command line set it up: the port named after the mode, the stop flag,
+// and what a reset or a band start had to do otherwise said on standard error.
+BusSetup busSetupOf(const ModeContext& c);
+// How the run ended, its message on standard error: the exit status.
+int reportOutcome(const ModeContext& c, const BusOutcome& outcome);
 
 // What of the widget toolkit a mode needs, started for it before it runs.
 enum class Toolkit {

@@ -7,19 +7,24 @@ const std::vector<SharedOption>& sharedOptions() {
         {"csv", "file",
          "With --sweep: write the table to <file> instead of standard output; with --watch: log "
          "every reading with its time. An earlier file of that name is replaced only once there "
-         "is a row to keep."},
+         "is a row to keep.",
+         &Options::csvPath},
         {"png", "file",
          "With --sweep: draw signal, SNR and, in AM, the coil inductance over frequency into "
-         "<file>; with --compare: the picture of the tables."},
+         "<file>; with --compare: the picture of the tables.",
+         &Options::pngPath},
         {"chart", nullptr,
          "With --watch: show signal, SNR and coil inductance of the last minute in a live window "
-         "(needs a display)."},
+         "(needs a display).",
+         nullptr, &Options::chart},
         {"vcd", "file",
          "Record SCL, SDA, RST and the CTS reads of the session to <file> (value change dump; "
-         "PulseView and sigrok-cli decode it)."},
+         "PulseView and sigrok-cli decode it).",
+         &Options::vcdPath},
         {"log", "file",
          "Write each I2C frame of the session as one line to <file> (- for standard error): "
-         "time, write or read, each byte with the ACK (A) or NAK (N) that followed it."},
+         "time, write or read, each byte with the ACK (A) or NAK (N) that followed it.",
+         &Options::logPath},
     };
     return options;
 }

@@ -41,11 +41,14 @@ struct Options {
     }
 };
 
-// An option several modes share (--csv, --png, --chart, --vcd, --log), read into Options.
+// An option several modes share (--csv, --png, --chart, --vcd, --log), and the field of Options
+// it is read into: its value's, or a flag's.
 struct SharedOption {
     const char* name;
     const char* valueName;  // nullptr for a flag
     const char* help;
+    QString Options::*value = nullptr;
+    bool Options::*flag = nullptr;
 };
 const std::vector<SharedOption>& sharedOptions();
 

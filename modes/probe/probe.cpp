@@ -8,6 +8,8 @@
 #include "line/i2c_transfer.h"
 #include "line/port_text.h"
 #include "line/read_back.h"
+#include "line/time_units.h"
+#include "modes/common/bus_text.h"
 #include "receiver/band_startup.h"
 #include "receiver/commands.h"
 #include "receiver/port_session.h"
@@ -65,27 +67,28 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
     return text;
 }
 
-// An address-only write: does anything acknowledge this write address (the receiver's own unless
-// another is named)?
-bool acknowledges(line::I2cBus& bus, int writeAddress = si::kWriteAddress) {
-    return line::addressAnswers(bus, writeAddress >> 1);
-}
-
-// The address check: 0x22, and where that gets no answer, the chip's other address (SEN high).
+// The address check: the receiver's address, and where that gets no answer, its other address
+// (SEN high). Addresses in 7 bits, as --scan and i2cdetect give them; the write byte beside the
+// bench's own, as the frame log shows it.
 bool checkAddress(receiver::Receiver& rx, Report& report) {
-    if (acknowledges(rx.bus())) {
-        report.ok("address", "the receiver acknowledges its address 0x22");
+    const std::string address = hexByte(si::kAddress);
+    if (line::addressAnswers(rx.bus(), si::kAddress)) {
+        report.ok("address", "the receiver acknowledges its address " + address + " (write byte " +
+                                 hexByte(si::kWriteAddress) + ")");
         return true;
     }
-    if (acknowledges(rx.bus(), si::kSenHighWriteAddress)) {
-        report.fail("address",
-                    "no acknowledge for 0x22, but a chip answers at 0xC6 (7-bit 0x63): it is "
-                    "strapped at its other address by SEN high; tie SEN to ground for 0x22");
+    const std::string other = hexByte(si::kSenHighAddress);
+    if (line::addressAnswers(rx.bus(), si::kSenHighAddress)) {
+        report.fail("address", "no acknowledge at " + address + ", but a chip answers at " + other +
+                                   ": it is strapped at its other address by SEN high; tie SEN "
+                                   "to ground for " +
+                                   address);
     } else {
-        report.fail("address",
-                    "no acknowledge for 0x22, nor at its other address 0xC6 (used when SEN is "
-                    "high): a reset held low first (the RST pin, its level shifter), then the "
-                    "chip's supply, the SCL wire, the SEN pin");
+        report.fail("address", "no acknowledge at " + address + ", nor at its other address " +
+                                   other +
+                                   " (used when SEN is high): a reset held low first (the RST "
+                                   "pin, its level shifter), then the chip's supply, the SCL "
+                                   "wire, the SEN pin");
     }
     return false;
 }
@@ -153,13 +156,12 @@ void checkReadBack(const line::LineInterface& line, Report& report) {
         report.ok("read-back", "CTS follows SDA at once (" + std::to_string(r.edges) + " edges)");
         return;
     }
-    std::string text =
-        format("CTS shows SDA %.1f to %.1f ms late", static_cast<double>(r.fastestNs) / 1e6,
-               static_cast<double>(r.slowestNs) / 1e6);
+    std::string text = format("CTS shows SDA %.1f to %.1f ms late", line::msOfNs(r.fastestNs),
+                              line::msOfNs(r.slowestNs));
     text += " (" + std::to_string(r.edges) +
             " edges): the adapter answers from a modem status it "
             "caches; each read of the bus waits " +
-            format("%.1f ms after SDA moves", static_cast<double>(r.delayNs) / 1e6);
+            format("%.1f ms after SDA moves", line::msOfNs(r.delayNs));
     if (r.slowestNs >= kLatencyTimerNs) {
         text +=
             "; this late is an FTDI adapter's latency timer (16 ms by default on Windows): set "
@@ -181,7 +183,7 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
         return;
     }
     line.DELAY(kInResetMs);
-    const bool answersInReset = acknowledges(rx.bus());
+    const bool answersInReset = line::addressAnswers(rx.bus(), si::kAddress);
     const line::ReadBack port = line.readBack();
     const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs};
     const double expectedMs = line::busCostOf(
@@ -193,7 +195,7 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
                                   .timeMs;
     const std::int64_t startNs = line.nowNs();
     receiver::BandStartup(rx, [](int) {}).resetChip();
-    const double lateMs = static_cast<double>(line.nowNs() - startNs) / 1e6 - expectedMs;
+    const double lateMs = line::msOfNs(line.nowNs() - startNs) - expectedMs;
     if (answersInReset) {
         report.fail("reset",
                     "the chip answers while TXD holds it in reset: TXD wire, the reset "
@@ -211,7 +213,7 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
 
 void checkIdentity(receiver::Receiver& rx, Report& report) {
     rx.PowerUp(si::kPowerUpFm);
-    rx.wait(receiver::kPowerUpMs);
+    rx.wait(si::kPowerUpMs);
     const receiver::ChipRevision rev = rx.Get_Rev();
     rx.PowerDown();
     char status[8];
@@ -244,10 +246,10 @@ void checkTiming(line::LineInterface& line, Report& report) {
     const auto byte = [](line::LineInterface& l) { line::I2cBus(l).i2cOut(0); };
     const auto tune = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Freq(1000); };
     const auto status = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Status(); };
-    std::string text = format("one line call %.4f ms, one CTS read %.4f ms",
-                              static_cast<double>(callNs) / 1e6, static_cast<double>(readNs) / 1e6);
+    std::string text = format("one line call %.4f ms, one CTS read %.4f ms", line::msOfNs(callNs),
+                              line::msOfNs(readNs));
     if (pace.readBackNs > 0) {
-        text += format(", CTS %.1f ms late", static_cast<double>(pace.readBackNs) / 1e6);
+        text += format(", CTS %.1f ms late", line::msOfNs(pace.readBackNs));
     }
     text += format(": one byte %.2f ms, one tune frame %.1f ms, one tune status %.1f ms",
                    at(pace, byte), at(pace, tune), at(pace, status));
@@ -276,7 +278,7 @@ namespace {
 // The port to probe, tried as asked; where none opens, the port line says what each one said.
 std::optional<receiver::PortSession> openProbedPort(line::LineInterface& line,
                                                     const ProbeSetup& setup, Report& report) {
-    const std::vector<int> tries = setup.port ? std::vector<int>{*setup.port} : std::vector{2, 1};
+    const std::vector<int> tries = line::portsToTry(setup.port);
     std::string failures;  // what each port that did not open said
     for (int p : tries) {
         receiver::PortSession session(line, {p});

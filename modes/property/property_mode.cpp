@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "modes/property/property_steps.h"
+#include "receiver/channel_text.h"
 
 namespace modes {
 namespace {
@@ -16,7 +17,8 @@ std::string checkSet(const QString& value) {
 }
 
 std::string checkBand(const QString& value) {
-    if (parseBandName(value.toStdString())) return {};
+    std::string unused;
+    if (receiver::bandNamed(value.toStdString(), unused)) return {};
     return "--band takes FM or AM, not '" + value.toStdString() + "'";
 }
 
@@ -27,21 +29,14 @@ int runPropertyMode(ModeContext& c) {
         if (option == "set-property") steps.push_back(parseSetProperty(value.toStdString()));
     }
     PropertySetup setup;
-    setup.port = c.options.port;
+    static_cast<BusSetup&>(setup) = busSetupOf(c);
     if (const QString band = c.options.value("band"); !band.isEmpty()) {
-        setup.band = *parseBandName(band.toStdString());
+        std::string unused;
+        setup.band = *receiver::bandNamed(band.toStdString(), unused);
     }
-    setup.stopRequested = c.stopRequested;
-    const auto toErr = [&c](const std::string& text) {
-        c.out << std::flush;
-        c.err << c.program << ": " << text << '\n' << std::flush;
-    };
-    setup.notice = toErr;
-    setup.onRefusal = toErr;
+    setup.onRefusal = setup.notice;
     setup.onLine = [&c](const std::string& text) { c.out << text << '\n' << std::flush; };
-    const PropertyOutcome outcome = runPropertySteps(c.line, steps, setup);
-    if (!outcome.message.empty()) toErr(outcome.message);
-    return outcome.status;
+    return reportOutcome(c, runPropertySteps(c.line, steps, setup));
 }
 
 }  // namespace

@@ -49,13 +49,6 @@ std::string refusalHint(int number, Band band) {
     return "a value the chip does not take";
 }
 
-std::vector<int> frameOf(const PropertyStep& s) {
-    const int hi = (s.number >> 8) & 0xFF;
-    const int lo = s.number & 0xFF;
-    if (s.kind == PropertyStep::Kind::Get) return {si::GET_PROPERTY, 0x00, hi, lo};
-    return {si::SET_PROPERTY, 0x00, hi, lo, (s.value >> 8) & 0xFF, s.value & 0xFF};
-}
-
 }  // namespace
 
 PropertyStep parseGetProperty(const std::string& text) {
@@ -81,15 +74,6 @@ PropertyStep parseSetProperty(const std::string& text) {
     return step;
 }
 
-std::optional<Band> parseBandName(const std::string& text) {
-    std::string upper;
-    for (const char c : text)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "FM") return Band::Fm;
-    if (upper == "AM") return Band::Am;
-    return std::nullopt;
-}
-
 PropertyOutcome runPropertySteps(line::LineInterface& line, const std::vector<PropertyStep>& steps,
                                  const PropertySetup& setup) {
     PropertyOutcome outcome;
@@ -97,26 +81,28 @@ PropertyOutcome runPropertySteps(line::LineInterface& line, const std::vector<Pr
     if (bus.refuses(outcome)) return outcome;
     bus.session.startBand(setup.band, setup.notice);
     for (const PropertyStep& step : steps) {
-        if (setup.stopRequested()) return {1, "stopped"};
-        const int replyBytes = step.kind == PropertyStep::Kind::Get ? si::kGetPropertyReply - 1 : 0;
-        const receiver::CommandAnswer a =
-            receiver::runCommand(bus.session.receiver(), frameOf(step), replyBytes);
-        if (!line.isOpen()) {
-            return {1, bus.wentAwayLine()};
+        if (setup.stopRequested()) return {kFailed, "stopped"};
+        receiver::Receiver& rx = bus.session.receiver();
+        const receiver::CommandAnswer a = step.kind == PropertyStep::Kind::Get
+                                              ? receiver::getProperty(rx, step.number)
+                                              : receiver::setProperty(rx, step.number, step.value);
+        if (bus.wentAway(outcome)) return outcome;
+        if (!a.answered) return {kFailed, "the chip does not answer (see --probe)"};
+        if (!a.clearToSend) {
+            return {kFailed, "the chip did not get clear to send within " +
+                                 secondsText(receiver::si4735::kClearToSendBoundMs)};
         }
-        if (!a.answered) return {1, "the chip does not answer (see --probe)"};
-        if (!a.clearToSend) return {1, "the chip did not get clear to send within 1 s"};
         const std::string label = receiver::propertyLabel(step.number);
         if (a.refused()) {
             setup.onRefusal((step.kind == PropertyStep::Kind::Get ? "get " : "set ") + label +
                             ": the chip answered ERR: " + refusalHint(step.number, setup.band));
-            outcome.status = 1;
+            outcome.status = kFailed;
             continue;
         }
         if (step.kind == PropertyStep::Kind::Set) {
             setup.onLine("set " + label + " = " + valueText(step.value));
         } else {
-            setup.onLine(label + " = " + valueText(a.reply[2] * 256 + a.reply[3]));
+            setup.onLine(label + " = " + valueText(receiver::propertyValue(a)));
         }
     }
     return outcome;

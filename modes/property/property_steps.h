@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "line/line_interface.h"
-#include "receiver/band_startup.h"
+#include "modes/common/bus_port.h"
 #include "receiver/bands.h"
 
 namespace modes {
@@ -25,23 +25,15 @@ struct PropertyStep {
 // "0x4000" for a get, "0x4000=0x0030" for a set; numbers decimal or 0x hex.
 PropertyStep parseGetProperty(const std::string& text);
 PropertyStep parseSetProperty(const std::string& text);
-// "FM" or "AM", either case; nothing for anything else.
-std::optional<Band> parseBandName(const std::string& text);
-
-struct PropertySetup {
-    std::optional<int> port;  // COMn; none: COM2, else COM1
+struct PropertySetup : BusSetup {
     Band band = Band::Am;
-    std::function<bool()> stopRequested = [] { return false; };
-    receiver::Notice notice = [](const std::string&) {};  // what the band's start did otherwise
     std::function<void(const std::string&)> onLine = [](const std::string&) {};     // each result
     std::function<void(const std::string&)> onRefusal = [](const std::string&) {};  // each ERR
 };
 
-struct PropertyOutcome {
-    int status = 0;       // 0 every step taken, 1 the chip refused one, did not answer or the run
-                          // was cut short, 2 no port
-    std::string message;  // for standard error: what ended the run early
-};
+// kDone: every step taken; kFailed: the chip refused one, did not answer, or the run was cut
+// short. The message says what ended the run early.
+using PropertyOutcome = BusOutcome;
 
 // Opens the port, starts the receiver in the band (a power-up brings the chip's defaults back,
 // so it is started once, before every step), then runs the steps in order, each waiting for CTS:

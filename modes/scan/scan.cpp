@@ -4,27 +4,21 @@
 #include <cstdio>
 
 #include "line/i2c_transfer.h"
-#include "modes/common/bus_port.h"
+#include "modes/common/bus_text.h"
+#include "receiver/commands.h"
 
 namespace modes {
 namespace {
 
-constexpr int kReceiverAddress = 0x11;  // SEN low, as the bench wires it
-constexpr int kReceiverSenHighAddress = 0x63;
+namespace si = receiver::si4735;
 
 bool contains(const std::vector<int>& addresses, int address) {
     return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
 }
 
-std::string hex(int address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02x", address);
-    return text;
-}
-
 }  // namespace
 
-ScanResult runScan(line::LineInterface& line, const ScanSetup& setup) {
+ScanResult runScan(line::LineInterface& line, const BusSetup& setup) {
     ScanResult result;
     BusPort bus = openBusPort(line, setup.port);
     if (bus.refuses(result)) return result;
@@ -34,14 +28,10 @@ ScanResult runScan(line::LineInterface& line, const ScanSetup& setup) {
             "this adapter refuses a break, so TXD cannot reset the chip: it is scanned as it "
             "stands");
     }
-    const auto wentAway = [&] {
-        if (line.isOpen()) return false;
-        result.message = bus.wentAwayLine(" during the scan");
-        return true;
-    };
+    const auto wentAway = [&] { return bus.wentAway(result, " during the scan"); };
     for (int address = kScanFirst; address <= kScanLast && !wentAway(); ++address) {
         if (setup.stopRequested()) {
-            result.message = "stopped at " + hex(address);
+            result.message = "stopped at " + hexByte(address);
             break;
         }
         const bool answered = line::addressAnswers(rx.bus(), address);
@@ -55,7 +45,7 @@ ScanResult runScan(line::LineInterface& line, const ScanSetup& setup) {
             "nothing answered on the bus: the board's supply, the SCL and SDA wires and their "
             "pull-ups (see --probe)";
     }
-    result.status = result.complete && !result.answered.empty() ? 0 : 1;
+    result.status = result.complete && !result.answered.empty() ? kDone : kFailed;
     return result;
 }
 
@@ -83,15 +73,16 @@ std::string scanGrid(const std::vector<int>& answered, int lastTried) {
 }
 
 std::string receiverAddressLines(const std::vector<int>& answered) {
-    const bool low = contains(answered, kReceiverAddress);
-    const bool high = contains(answered, kReceiverSenHighAddress);
-    std::string text = hex(kReceiverAddress) +
+    const bool low = contains(answered, si::kAddress);
+    const bool high = contains(answered, si::kSenHighAddress);
+    std::string text = hexByte(si::kAddress) +
                        " the receiver with SEN low (the bench's): " + (low ? "answers" : "silent") +
                        '\n';
-    text += hex(kReceiverSenHighAddress) +
+    text += hexByte(si::kSenHighAddress) +
             " the receiver with SEN high: " + (high ? "answers" : "silent") + '\n';
     if (high && !low) {
-        text += "The receiver is strapped at its other address: tie SEN to ground for 0x11.\n";
+        text += "The receiver is strapped at its other address: tie SEN to ground for " +
+                hexByte(si::kAddress) + ".\n";
     }
     return text;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "line/line_interface.h"
-#include "receiver/band_startup.h"
+#include "modes/common/bus_port.h"
 
 namespace modes {
 
@@ -14,26 +14,18 @@ namespace modes {
 inline constexpr int kScanFirst = 0x08;
 inline constexpr int kScanLast = 0x77;
 
-struct ScanSetup {
-    std::optional<int> port;  // COMn; none: COM2, else COM1
-    std::function<bool()> stopRequested = [] { return false; };
-    receiver::Notice notice = [](const std::string&) {};  // what the reset had to do otherwise
-};
-
-struct ScanResult {
-    int status = 0;                  // 0 something answered, 1 nothing did (or the scan was cut
-                                     // short), 2 no port
+// kDone: something answered; kFailed: nothing did, or the scan was cut short.
+struct ScanResult : BusOutcome {
     std::vector<int> answered;       // 7-bit addresses that acknowledged, in order
     int lastTried = kScanFirst - 1;  // the scan went up to here
     bool complete = false;           // every address was tried
-    std::string message;             // for standard error where the status is not 0
 };
 
 // Opens the port, brings the chip out of reset as the FM start does (where the port refuses a
 // break it says so through `notice` and scans the chip as it stands), then tries each address
 // from 0x08 to 0x77: START, the address with the write bit, its acknowledge clock, STOP. The port
 // is let go at the end (TXD off, then closed).
-ScanResult runScan(line::LineInterface& line, const ScanSetup& setup);
+ScanResult runScan(line::LineInterface& line, const BusSetup& setup);
 
 // i2cdetect's grid of the addresses tried up to `lastTried`: rows of 16, "--" for silence, the
 // address in hex where something answered, blank where nothing was tried.

@@ -77,11 +77,7 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
     };
     // A pulled adapter drops the port at its first failed line call: the sweep stops at the next
     // frame rather than write every later channel as read from a bus that is not there.
-    const auto wentAway = [&] {
-        if (line.isOpen()) return false;
-        result.message = bus.wentAwayLine(after());
-        return true;
-    };
+    const auto wentAway = [&] { return bus.wentAway(result, after()); };
     bool failed = false;
     for (int i = 0; i < total; ++i) {
         if (wentAway()) {
@@ -107,7 +103,7 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
             break;
         }
     }
-    result.status = failed ? 1 : 0;
+    if (failed) result.status = kFailed;
     return result;
 }
 

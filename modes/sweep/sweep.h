@@ -7,30 +7,27 @@
 #include <vector>
 
 #include "line/line_interface.h"
+#include "modes/common/bus_port.h"
 #include "modes/sweep/sweep_plan.h"
 #include "modes/sweep/sweep_table.h"
 #include "receiver/band_startup.h"
 
 namespace modes {
 
-struct SweepSetup {
-    std::optional<int> port;  // COMn to sweep on; none: COM2, else COM1
-    std::function<bool()> stopRequested = [] { return false; };
+struct SweepSetup : BusSetup {
     double timeoutMs = 500;  // for one tune to complete
     // Told when the receiver has started in the band and the first channel is next.
     std::function<void()> onBandStarted = [] {};
     // Told of each channel as soon as it is measured, with how many are done of how many.
     std::function<void(const SweepRow&, int done, int total)> onRow = [](const SweepRow&, int,
                                                                          int) {};
-    // Told what the band's start had to do otherwise (no reset through TXD), once.
-    receiver::Notice notice = [](const std::string&) {};
 };
 
-struct SweepResult {
-    int status = 0;  // 0 all tuned, 1 a channel failed or the sweep was stopped, 2 no port
-    int port = 0;    // COMn swept on
+// kDone: every channel tuned; kFailed: a channel failed or the sweep was stopped. The message
+// says how it ended.
+struct SweepResult : BusOutcome {
+    int port = 0;  // COMn swept on
     std::vector<SweepRow> rows;
-    std::string message;  // for standard error: no port, or how the sweep ended
 };
 
 // Opens the port named, or as the window does (COM2, else COM1); where its CTS does not follow SDA

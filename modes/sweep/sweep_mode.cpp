@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "line/time_units.h"
 #include "modes/common/result_file.h"
 #include "modes/common/terminal.h"
 #include "modes/sweep/coil_advice.h"
@@ -27,15 +28,14 @@ SweepSetup setupFor(ModeContext& c, Band band, Results& results, std::int64_t& s
     // Rows and the progress line share one screen when both go to the terminal.
     const bool sharedScreen = progress && c.options.csvPath.isEmpty() && isTerminal(stdout);
     SweepSetup setup;
-    setup.port = c.options.port;
-    setup.notice = [&c](const std::string& text) {
-        std::fprintf(stderr, "%s: %s\n", c.program.c_str(), text.c_str());
-    };
+    static_cast<BusSetup&>(setup) = busSetupOf(c);
     // Channels per second count from the first channel on, after the band's start-up.
     setup.onBandStarted = [&c, &startNs] { startNs = c.backend.nowNs(); };
     // A table that cannot be written (a full disk, a reader that went away) stops the sweep at
     // the next channel, as Ctrl+C does.
-    setup.stopRequested = [&c, &results] { return c.stopRequested() || results.tableFailed; };
+    setup.stopRequested = [stop = setup.stopRequested, &results] {
+        return stop() || results.tableFailed;
+    };
     setup.onRow = [&c, &results, &startNs, band, progress, sharedScreen](const SweepRow& row,
                                                                          int done, int total) {
         if (sharedScreen) std::fputs("\r\033[K", stderr);
@@ -45,7 +45,7 @@ SweepSetup setupFor(ModeContext& c, Band band, Results& results, std::int64_t& s
                 !results.table.write(csvLine(band, row) + '\n') || !results.table.keep();
         }
         if (progress) {
-            const double seconds = static_cast<double>(c.backend.nowNs() - startNs) / 1e9;
+            const double seconds = line::secondsOfNs(c.backend.nowNs() - startNs);
             std::fprintf(stderr, "\r%s",
                          progressLine(done, total, seconds, terminalColumns()).c_str());
             std::fflush(stderr);
@@ -106,7 +106,7 @@ int runSweepMode(ModeContext& c) {
         std::fprintf(stderr, "%s: %s\n", c.program.c_str(), result.message.c_str());
     }
     if (result.rows.empty()) return result.status;
-    const double seconds = static_cast<double>(c.backend.nowNs() - startNs) / 1e9;
+    const double seconds = line::secondsOfNs(c.backend.nowNs() - startNs);
     const QString note = summarize(c.program, plan, result, seconds);
     if (results.picture.isOpen()) {
         const QByteArray png = sweepChartPng(plan, result.rows, note);

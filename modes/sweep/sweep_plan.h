@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "receiver/bands.h"
+#include "receiver/channel_text.h"
 
 namespace modes {
 
@@ -20,17 +21,7 @@ struct SweepPlan {
 };
 
 // One channel to watch: FM in 10 kHz units, AM in kHz.
-struct WatchPlan {
-    Band band = Band::Am;
-    int channel = 0;
-};
-
-// What plans of the modes are made of: a band name ("AM", "fm"), whole numbers, and channels
-// that must lie where the chip tunes. Each gives nothing and says why in `error` when it fails.
-std::optional<Band> bandNamed(std::string_view name, std::string& error);
-std::optional<int> wholeNumber(std::string_view text);
-// Empty when `from` to `to` lies in the band, else "AM channels lie from 149 to 23000 (kHz)".
-std::string outsideBand(Band band, int from, int to);
+using WatchPlan = receiver::Channel;
 
 // "AM:531-1602:9" or "FM:8750-10800:10": the plan, or one line saying what is wrong with it.
 struct ParsedSweep {
@@ -39,7 +30,7 @@ struct ParsedSweep {
 };
 ParsedSweep parseSweepPlan(std::string_view text);
 
-// "AM:1100" or "FM:9140": the plan, or one line saying what is wrong with it.
+// "AM:1100", "FM:9140" or "FM:91.4": the plan, or one line saying what is wrong with it.
 struct ParsedWatch {
     std::optional<WatchPlan> plan;
     std::string error;

@@ -8,12 +8,6 @@
 namespace modes {
 namespace {
 
-std::string hex2(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02x", value);
-    return text;
-}
-
 // "w2@0x50": kind, length and perhaps an address; nothing where the word is no message.
 struct MessageHead {
     line::I2cMessage::Kind kind;
@@ -48,7 +42,7 @@ std::string readHead(const std::string& word, const MessageHead& head,
         const auto address = parseBusNumber(*head.address);
         if (!address) return "'" + word + "': the address '" + *head.address + "' is not a number";
         if (*address > 0x7F) {
-            return "'" + word + "': the address " + hex2(static_cast<int>(*address)) +
+            return "'" + word + "': the address " + hexByte(static_cast<int>(*address)) +
                    " is above 0x7f: give the 7-bit address (0x50, not its write byte 0xa0)";
         }
         lastAddress = static_cast<int>(*address);
@@ -89,7 +83,7 @@ std::string messageText(const line::I2cMessage& m) {
     std::string text(1, read ? 'r' : 'w');
     text += std::to_string(read ? m.length : static_cast<int>(m.bytes.size()));
     text += '@';
-    text += hex2(m.address);
+    text += hexByte(m.address);
     return text;
 }
 

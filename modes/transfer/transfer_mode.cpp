@@ -15,14 +15,9 @@ std::string checkMessages(const QStringList& words) {
 
 int runTransferMode(ModeContext& c) {
     const MessageList list = parseMessages(wordsOf(c.options.words));
-    TransferSetup setup;
-    setup.port = c.options.port;
-    setup.stopRequested = c.stopRequested;
-    const TransferOutcome outcome = runTransfer(c.line, list.messages, setup);
+    const TransferOutcome outcome = runTransfer(c.line, list.messages, busSetupOf(c));
     for (const std::vector<int>& read : outcome.reads) c.out << bytesLine(read) << '\n';
-    c.out << std::flush;
-    if (!outcome.message.empty()) c.err << c.program << ": " << outcome.message << '\n';
-    return outcome.status;
+    return reportOutcome(c, outcome);
 }
 
 }  // namespace

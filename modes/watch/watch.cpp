@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "line/port_text.h"
+#include "line/time_units.h"
+#include "modes/common/bus_port.h"
 #include "modes/sweep/sweep_table.h"
 #include "receiver/channel_tune.h"
 #include "receiver/commands.h"
@@ -33,11 +36,9 @@ Watch::Watch(line::LineInterface& line, WatchPlan plan, std::function<std::int64
     : line_(line), plan_(plan), nowNs_(std::move(nowNs)), notice_(std::move(notice)), port_(port) {}
 
 int Watch::start() {
-    session_.emplace(line_, port_ ? std::vector<int>{*port_} : std::vector<int>{2, 1});
+    session_.emplace(line_, line::portsToTry(port_));
     if (!session_->opened()) {
-        message_ = (port_ ? "COM" + std::to_string(*port_) + " did not open"
-                          : std::string("COM2 and COM1 did not open")) +
-                   " (see --probe)";
+        message_ = notOpenedLine(port_);
         return 2;
     }
     if (!line_.readBack().follows) {
@@ -168,7 +169,7 @@ std::string watchCsvHeader(Band band) {
 
 std::string watchCsvLine(Band band, const WatchReading& r) {
     char time[32];
-    std::snprintf(time, sizeof time, "%.3f,", static_cast<double>(r.sinceStartNs) / 1e9);
+    std::snprintf(time, sizeof time, "%.3f,", line::secondsOfNs(r.sinceStartNs));
     SweepRow row;
     if (!r.answered) {  // no frequency either: the reply was a silent bus's 0xFF
         row.channel = SweepRow::kNoFrequency;

@@ -7,6 +7,8 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "line/time_units.h"
+
 namespace modes {
 namespace {
 
@@ -77,7 +79,7 @@ WatchChart::WatchChart(const WatchPlan& plan, QWidget* parent)
 
 void WatchChart::add(const WatchReading& r) {
     if (!r.answered) return;
-    const double t = static_cast<double>(r.sinceStartNs) / 1e9;
+    const double t = line::secondsOfNs(r.sinceStartNs);
     signal_->append(t, r.readings.RSSI);
     snr_->append(t, r.readings.SNR);
     // An inductance worked out at an end stop is only a bound: a gap, not a point.

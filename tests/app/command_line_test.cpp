@@ -25,20 +25,41 @@ Parsed parse(bool simulated, const QStringList& arguments) {
     return p;
 }
 
-TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
-    constexpr bool real = false;
-    constexpr bool sim = true;
-    struct Case {
-        bool simulated;
-        QStringList arguments;
-        int status;
-        const char* says;  // in the text of that status
-    };
-    const std::vector<Case> cases{
+// Each command line stops with its status and says the words given; a refused one says where
+// help is.
+struct Says {
+    bool simulated;
+    QStringList arguments;
+    int status;
+    const char* says;  // in the text of that status
+};
+
+constexpr bool real = false;
+constexpr bool sim = true;
+
+void expectEachSays(const std::vector<Says>& cases) {
+    for (const Says& c : cases) {
+        const Parsed p = parse(c.simulated, c.arguments);
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(p.status, c.status) << what;
+        EXPECT_NE(p.text.find(c.says), std::string::npos) << what << ": " << p.text;
+        if (c.status == 2) {
+            EXPECT_NE(p.text.find("Try '"), std::string::npos) << what << ": where help is";
+        }
+    }
+}
+
+TEST(CommandLine, HelpAndVersionSayWhatTheProgramTakes) {
+    expectEachSays({
         {real, {QStringLiteral("--help")}, 0, "--port <COMn=device>"},
         {sim, {QStringLiteral("--help")}, 0, "SI4735 bench on a simulated receiver board"},
         {sim, {QStringLiteral("--help")}, 0, "--adapter <name>"},
         {real, {QStringLiteral("--version")}, 0, "i2c-bench 1."},
+    });
+}
+
+TEST(CommandLine, PortsAreCom1ToCom4AndNothingElse) {
+    expectEachSays({
         {real,
          {QStringLiteral("--port"), QStringLiteral("COM7=/x")},
          2,
@@ -47,13 +68,7 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
          {QStringLiteral("--port"), QStringLiteral("ttyUSB0")},
          2,
          "--port takes COMn=device"},
-        {sim, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
         {sim, {QStringLiteral("stray")}, 2, "the window takes a port COM1 to COM4, not 'stray'"},
-        {sim,
-         {QStringLiteral("--compare"), QStringLiteral("a.csv"), QStringLiteral("--png"),
-          QStringLiteral("x.png"), QStringLiteral("--list-ports")},
-         2,
-         "--list-ports and --compare: one at a time"},
         {sim,
          {QStringLiteral("--list-ports"), QStringLiteral("COM2")},
          2,
@@ -63,9 +78,19 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
          2,
          "--probe takes a port COM1 to COM4, not 'COM2:115200'"},
         {sim,
-         {QStringLiteral("--swep"), QStringLiteral("AM:531-540:9")},
+         {QStringLiteral("--probe"), QStringLiteral("COM9")},
          2,
-         "Did you mean --sweep?"},
+         "--probe takes a port COM1 to COM4"},
+    });
+}
+
+TEST(CommandLine, OneModeAtATimeEachOptionOnceAndWithItsMode) {
+    expectEachSays({
+        {sim,
+         {QStringLiteral("--compare"), QStringLiteral("a.csv"), QStringLiteral("--png"),
+          QStringLiteral("x.png"), QStringLiteral("--list-ports")},
+         2,
+         "--list-ports and --compare: one at a time"},
         {sim,
          {QStringLiteral("--sweep"), QStringLiteral("0"), QStringLiteral("--sweep"),
           QStringLiteral("FM:8750-10800:10")},
@@ -76,6 +101,38 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
           QStringLiteral("no-chip")},
          2,
          "--board-fault is given more than once"},
+        {sim,
+         {QStringLiteral("--csv"), QStringLiteral("x.csv")},
+         2,
+         "--csv goes with --sweep or --watch"},
+        {sim, {QStringLiteral("--chart")}, 2, "--chart goes with --watch"},
+        {sim,
+         {QStringLiteral("--probe"), QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9")},
+         2,
+         "one at a time"},
+        {sim, {QStringLiteral("--compare")}, 2, "--compare takes the files to read"},
+        {sim,
+         {QStringLiteral("--scan"), QStringLiteral("--reply"), QStringLiteral("2")},
+         2,
+         "--reply goes with --command"},
+        {sim,
+         {QStringLiteral("--band"), QStringLiteral("FM")},
+         2,
+         "--band goes with --get-property or --set-property"},
+        {sim,
+         {QStringLiteral("--get-property"), QStringLiteral("1"), QStringLiteral("--band"),
+          QStringLiteral("AM"), QStringLiteral("--band"), QStringLiteral("FM")},
+         2,
+         "--band is given more than once"},
+        {sim,
+         {QStringLiteral("--set-property"), QStringLiteral("1=2"), QStringLiteral("--scan")},
+         2,
+         "--scan and --set-property: one at a time"},
+    });
+}
+
+TEST(CommandLine, ValuesAreCheckedBeforeAnythingRuns) {
+    expectEachSays({
         {sim,
          {QStringLiteral("--mw-coil"), QStringLiteral("nan")},
          2,
@@ -93,20 +150,6 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
          2,
          "unknown band 'XM': FM or AM"},
         {sim,
-         {QStringLiteral("--csv"), QStringLiteral("x.csv")},
-         2,
-         "--csv goes with --sweep or --watch"},
-        {sim, {QStringLiteral("--chart")}, 2, "--chart goes with --watch"},
-        {sim,
-         {QStringLiteral("--probe"), QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9")},
-         2,
-         "one at a time"},
-        {sim,
-         {QStringLiteral("--probe"), QStringLiteral("COM9")},
-         2,
-         "--probe takes a port COM1 to COM4"},
-        {sim, {QStringLiteral("--compare")}, 2, "--compare takes the files to read"},
-        {sim,
          {QStringLiteral("--board-fault"), QStringLiteral("bogus")},
          2,
          "--board-fault takes one of: no-chip"},
@@ -118,10 +161,18 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
          {QStringLiteral("--adapter"), QStringLiteral("bogus")},
          2,
          "--adapter takes one of: 16550"},
-        {real,
-         {QStringLiteral("--adapter"), QStringLiteral("ch340")},
-         2,
-         "Unknown option 'adapter'"},
+    });
+    // A value option given an empty value would silently mean "not given".
+    for (const char* option : {"--csv", "--vcd", "--log", "--png"}) {
+        const Parsed p = parse(sim, {QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"),
+                                     QString::fromLatin1(option), QString()});
+        EXPECT_EQ(p.status, 2) << option;
+        EXPECT_NE(p.text.find(std::string(option) + " needs a value"), std::string::npos) << p.text;
+    }
+}
+
+TEST(CommandLine, BusToolsCheckWhatTheyTakeBeforeAPortOpens) {
+    expectEachSays({
         // The bus tools: what they take is checked before a port is opened.
         {sim,
          {QStringLiteral("--transfer"), QStringLiteral("w1@0x80"), QStringLiteral("1")},
@@ -137,10 +188,6 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
          2,
          "--reply takes how many bytes follow the status, 0 to 15"},
         {sim,
-         {QStringLiteral("--scan"), QStringLiteral("--reply"), QStringLiteral("2")},
-         2,
-         "--reply goes with --command"},
-        {sim,
          {QStringLiteral("--get-property"), QStringLiteral("65536")},
          2,
          "the property 65536 is out of range"},
@@ -153,48 +200,47 @@ TEST(CommandLine, HelpVersionAndEveryArgumentErrorSayWhatTheyShould) {
          2,
          "--set-property takes P=V"},
         {sim,
-         {QStringLiteral("--band"), QStringLiteral("FM")},
-         2,
-         "--band goes with --get-property or --set-property"},
-        {sim,
-         {QStringLiteral("--get-property"), QStringLiteral("1"), QStringLiteral("--band"),
-          QStringLiteral("AM"), QStringLiteral("--band"), QStringLiteral("FM")},
-         2,
-         "--band is given more than once"},
-        {sim,
          {QStringLiteral("--get-property"), QStringLiteral("1"), QStringLiteral("--band"),
           QStringLiteral("LW")},
          2,
          "--band takes FM or AM, not 'LW'"},
+    });
+}
+
+// Every option is in the list of the nearest: the modes, the options of one mode, the program's
+// own.
+TEST(CommandLine, ASlipNamesTheNearestOptionAModesOwnIncluded) {
+    expectEachSays({
+        {sim, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
         {sim,
-         {QStringLiteral("--set-property"), QStringLiteral("1=2"), QStringLiteral("--scan")},
+         {QStringLiteral("--swep"), QStringLiteral("AM:531-540:9")},
          2,
-         "--scan and --set-property: one at a time"},
+         "Did you mean --sweep?"},
+        {real,
+         {QStringLiteral("--adapter"), QStringLiteral("ch340")},
+         2,
+         "Unknown option 'adapter'"},
         {sim, {QStringLiteral("--scna")}, 2, "Did you mean --scan?"},
-    };
-    for (const Case& c : cases) {
-        const Parsed p = parse(c.simulated, c.arguments);
-        const std::string what = c.arguments.join(u' ').toStdString();
-        EXPECT_EQ(p.status, c.status) << what;
-        EXPECT_NE(p.text.find(c.says), std::string::npos) << what << ": " << p.text;
-        if (c.status == 2) {
-            EXPECT_NE(p.text.find("Try '"), std::string::npos) << what << ": where help is";
-        }
-    }
-    // A value option given an empty value would silently mean "not given".
-    for (const char* option : {"--csv", "--vcd", "--log", "--png"}) {
-        const Parsed p = parse(sim, {QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"),
-                                     QString::fromLatin1(option), QString()});
-        EXPECT_EQ(p.status, 2) << option;
-        EXPECT_NE(p.text.find(std::string(option) + " needs a value"), std::string::npos) << p.text;
-    }
+        {sim,
+         {QStringLiteral("--set-propery"), QStringLiteral("0x4000=1")},
+         2,
+         "Did you mean --set-property?"},
+        {sim, {QStringLiteral("--bnad"), QStringLiteral("FM")}, 2, "Did you mean --band?"},
+        {sim, {QStringLiteral("--repyl"), QStringLiteral("2")}, 2, "Did you mean --reply?"},
+        {sim,
+         {QStringLiteral("--bord-fault"), QStringLiteral("no-chip")},
+         2,
+         "Did you mean --board-fault?"},
+    });
 }
 
 TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
-    const app::ProgramInfo sim{app::Program::Simulated, app::boardOptions()};
-    const auto line = [&sim](const QStringList& arguments) {
-        return app::parseCommandLine(sim, QStringList{QStringLiteral("i2c-bench-sim")} + arguments);
+    const app::ProgramInfo simulated{app::Program::Simulated, app::boardOptions()};
+    const auto line = [&simulated](const QStringList& arguments) {
+        return app::parseCommandLine(simulated,
+                                     QStringList{QStringLiteral("i2c-bench-sim")} + arguments);
     };
+    ASSERT_TRUE(line({}).mode);
     EXPECT_EQ(line({}).mode->option, nullptr) << "the window";
     // Every mode that opens a port takes one.
     for (const char* mode : {"--probe", "--sweep", "--watch", "--scan"}) {
@@ -206,6 +252,7 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
         }
         const app::CommandLine c = line(arguments + QStringList{QStringLiteral("COM3")});
         EXPECT_FALSE(c.exitStatus) << mode << ": " << c.text;
+        ASSERT_TRUE(c.mode) << mode << ": " << c.text;
         EXPECT_STREQ(c.mode->option, mode + 2);
         EXPECT_EQ(c.options.port, 3) << mode;
     }
@@ -213,6 +260,7 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
     const app::CommandLine sweep =
         line({QStringLiteral("--sweep"), QStringLiteral("FM:8750-8800:10"), QStringLiteral("--csv"),
               QStringLiteral("fm.csv"), QStringLiteral("--adapter"), QStringLiteral("ch340")});
+    ASSERT_TRUE(sweep.mode) << sweep.text;
     EXPECT_STREQ(sweep.mode->option, "sweep");
     EXPECT_EQ(sweep.options.value("sweep"), QStringLiteral("FM:8750-8800:10"));
     EXPECT_EQ(sweep.options.csvPath, QStringLiteral("fm.csv"));
@@ -230,6 +278,7 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
     const app::CommandLine transfer =
         line({QStringLiteral("--transfer"), QStringLiteral("w2@0x50"), QStringLiteral("0x10"),
               QStringLiteral("0x42"), QStringLiteral("r1"), QStringLiteral("COM3")});
+    ASSERT_TRUE(transfer.mode) << transfer.text;
     EXPECT_STREQ(transfer.mode->option, "transfer") << transfer.text;
     EXPECT_EQ(transfer.options.words,
               (QStringList{QStringLiteral("w2@0x50"), QStringLiteral("0x10"),
@@ -245,6 +294,7 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
               QStringLiteral("--get-property"), QStringLiteral("0x4000"), QStringLiteral("--band"),
               QStringLiteral("FM"), QStringLiteral("--set-property"), QStringLiteral("0x4000=0"),
               QStringLiteral("--get-property"), QStringLiteral("0x1100"), QStringLiteral("COM1")});
+    ASSERT_TRUE(properties.mode) << properties.text;
     EXPECT_STREQ(properties.mode->option, "get-property") << properties.text;
     const std::vector<std::pair<std::string, QString>> given{
         {"set-property", QStringLiteral("0x4000=48")},

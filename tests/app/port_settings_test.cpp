@@ -21,7 +21,7 @@ TEST(PortSettings, AGivenDeviceIsRememberedByItsStableNameUntilForgotten) {
         const app::PortMapping m = app::resolvePorts({{2, ttyUsb}}, settings, f.places());
         EXPECT_TRUE(m.errors.empty());
         EXPECT_EQ(m.map[1], stable);
-        EXPECT_EQ(m.origin[1], QStringLiteral("given"));
+        EXPECT_EQ(m.origin[1], app::PortOrigin::Given);
         ASSERT_EQ(m.notes.size(), 1u);
         EXPECT_EQ(m.notes[0], "remembered COM2 = " + stable.toStdString() +
                                   " (the stable name of " + ttyUsb.toStdString() + ") in " +
@@ -70,7 +70,7 @@ TEST(PortSettings, EveryPortIsRememberedAndLoaded) {
     for (int port = 1; port <= 4; ++port) {
         const auto i = static_cast<std::size_t>(port - 1);
         EXPECT_EQ(m.map[i], given[i].device) << port;
-        EXPECT_EQ(m.origin[i], QStringLiteral("remembered")) << port;
+        EXPECT_EQ(m.origin[i], app::PortOrigin::Remembered) << port;
     }
 }
 
@@ -116,7 +116,7 @@ TEST(PortSettings, OnlyASerialPortThatIsThereIsRemembered) {
     ASSERT_EQ(m.errors.size(), 1u);
     EXPECT_EQ(m.errors[0].rfind("--port COM1=deafult: no device 'deafult'", 0), 0u) << m.errors[0];
     EXPECT_EQ(m.map[2], gone);
-    EXPECT_EQ(m.origin[2], QStringLiteral("this run"));
+    EXPECT_EQ(m.origin[2], app::PortOrigin::ThisRun);
     EXPECT_TRUE(settings.remembered(3).isEmpty());
 }
 

@@ -115,11 +115,15 @@ using namespace testing_support;
 // part that is not at fault.
 TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay) {
     QTemporaryDir dir;
+    // Results on standard output, diagnostics on standard error: each text is looked for on the
+    // stream it belongs on.
+    enum Stream { Out, Err };
     struct Case {
         const char* program;
         QStringList arguments;
         int status;
-        const char* says;     // on either stream
+        Stream on;
+        const char* says;     // on that stream
         const char* notSays;  // nowhere
     };
     const QStringList elsewhere = portsElsewhere();
@@ -128,54 +132,67 @@ TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay) {
          {QStringLiteral("--board-fault"), QStringLiteral("no-chip"), QStringLiteral("--sweep"),
           QStringLiteral("AM:531-558:9")},
          1,
+         Err,
          "the chip does not answer; --probe shows why",
          "resonates"},
         {BENCH_PROGRAM,
          QStringList{QStringLiteral("--list-ports"), QStringLiteral("--port"),
                      QStringLiteral("COM2=deafult")},
-         2, "did you mean 'default'?", "remembered"},
+         2, Err, "did you mean 'default'?", "remembered"},
         {BENCH_PROGRAM,
          QStringList{QStringLiteral("--list-ports"), QStringLiteral("--port"),
                      QStringLiteral("COM2=") + dir.path()},
-         2, "is a folder, not a serial device", "remembered"},
+         2, Err, "is a folder, not a serial device", "remembered"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9"), QStringLiteral("COM3")},
          2,
+         Err,
          "COM3 did not open",
          "unexpected argument"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--sweep"), QStringLiteral("FM:87.5-87.7:0.1")},
          0,
+         Out,
          "\n87.60,",
          "whole numbers"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--watch"), QStringLiteral("FM:91.4"), QStringLiteral("COM3")},
          2,
+         Err,
          "COM3 did not open",
          "unexpected argument"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--board-fault"), QStringLiteral("reset-held"), QStringLiteral("--probe")},
          1,
-         "nor at its other address 0xC6 (used when SEN is high): a reset held low first",
+         Out,
+         "nor at its other address 0x63 (used when SEN is high): a reset held low first",
          "SEN high)"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--swep"), QStringLiteral("AM:531-540:9")},
          2,
+         Err,
          "Did you mean --sweep?",
          ""},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--probe"), QStringLiteral("COM2:115200")},
          2,
+         Err,
          "--probe takes a port COM1 to COM4",
          "opened"},
         // The bus tools on the simulated board, the frame log beside them.
-        {BENCH_SIM_PROGRAM, {QStringLiteral("--scan")}, 0, "10: -- 11 --", "SEN high: answers"},
-        {BENCH_SIM_PROGRAM, {QStringLiteral("--scan")}, 0, "50: 50 --", "did not"},
+        {BENCH_SIM_PROGRAM,
+         {QStringLiteral("--scan")},
+         0,
+         Out,
+         "10: -- 11 --",
+         "SEN high: answers"},
+        {BENCH_SIM_PROGRAM, {QStringLiteral("--scan")}, 0, Out, "50: 50 --", "did not"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--transfer"), QStringLiteral("w2@0x50"), QStringLiteral("0x10"),
           QStringLiteral("0x42"), QStringLiteral("w1@0x50"), QStringLiteral("0x10"),
           QStringLiteral("r1@0x50"), QStringLiteral("--log"), QStringLiteral("-")},
          0,
+         Err,
          "R A1A 42N",
          "not acknowledged"},
         {BENCH_SIM_PROGRAM,
@@ -183,6 +200,7 @@ TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay) {
           QStringLiteral("0x42"), QStringLiteral("w1@0x50"), QStringLiteral("0x10"),
           QStringLiteral("r1@0x50")},
          0,
+         Out,
          "0x42\n",
          "not acknowledged"},
         {BENCH_SIM_PROGRAM,
@@ -190,27 +208,32 @@ TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay) {
           QStringLiteral("0x4000=0x0030"), QStringLiteral("--get-property"),
           QStringLiteral("0x4000")},
          0,
+         Out,
          "\n0x4000 RX_VOLUME = 0x0030 (48)\n",
          "ERR"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--command"), QStringLiteral("14")},
          1,
+         Out,
          "0xc0  CTS ERR\n",
          "STCINT"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--board-fault"), QStringLiteral("no-chip"),
           QStringLiteral("--get-property"), QStringLiteral("0x4000")},
          1,
+         Err,
          "the chip does not answer",
          "= 0x"},
         {BENCH_SIM_PROGRAM,
          {QStringLiteral("--transfer"), QStringLiteral("r0@0x50")},
          2,
+         Err,
          "a read of zero bytes reads nothing",
          "did not open"},
         {BENCH_PROGRAM,
          {QStringLiteral("--scan"), QStringLiteral("COM3")},
          2,
+         Err,
          "COM3 did not open",
          "10: "},
     };
@@ -228,8 +251,10 @@ TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay) {
         const QString said = r.out + r.err;
         const std::string what = arguments.join(u' ').toStdString();
         EXPECT_EQ(r.status, c.status) << what << "\n" << said.toStdString();
-        EXPECT_TRUE(said.contains(QString::fromLatin1(c.says))) << what << "\n"
-                                                                << said.toStdString();
+        EXPECT_TRUE((c.on == Out ? r.out : r.err).contains(QString::fromLatin1(c.says)))
+            << what << " on standard " << (c.on == Out ? "output" : "error") << "\nout:\n"
+            << r.out.toStdString() << "err:\n"
+            << r.err.toStdString();
         if (*c.notSays) {
             EXPECT_FALSE(said.contains(QString::fromLatin1(c.notSays))) << what << "\n"
                                                                         << said.toStdString();

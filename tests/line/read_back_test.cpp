@@ -57,6 +57,26 @@ TEST(ReadBack, EachAdapterIsWaitedOutAtItsWorstAndNoLonger) {
     }
 }
 
+// Real adapters do not report on the profiles' round numbers: a report delay anywhere between,
+// at any phase of the poll, is still waited out whole (the delay is rounded up to its 0.1 ms
+// steps, never down).
+TEST(ReadBack, AReportDelayOffTheTenthsIsStillWaitedOutWhole) {
+    for (const std::int64_t reportNs : {810'000, 850'000, 880'000, 1'230'000, 1'470'000}) {
+        for (const double phase : {0.05, 0.35, 0.65, 0.95}) {
+            line::AdapterProfile adapter = *line::adapterNamed("pl2303");
+            adapter.ctsReportNs = reportNs;
+            sim::BoardConfig config;
+            config.adapter = adapter;
+            config.adapterPhaseNs = static_cast<std::int64_t>(phase * 1e6);
+            const line::ReadBack r = measuredOn(config);
+            const std::string what = std::to_string(reportNs) + " ns at " + std::to_string(phase);
+            EXPECT_TRUE(r.follows) << what;
+            EXPECT_GE(r.delayNs, reportNs + adapter.ctsPollNs) << what;
+            EXPECT_EQ(r.delayNs % 100'000, 0) << what;
+        }
+    }
+}
+
 TEST(ReadBack, CtsThatNeverMovesIsNoDelayButAFault) {
     for (const auto wiring : {sim::CtsWiring::NotWired, sim::CtsWiring::StuckOn}) {
         sim::BoardConfig config;

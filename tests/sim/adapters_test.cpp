@@ -7,6 +7,7 @@
 #include "line/port_text.h"
 #include "receiver/band_startup.h"
 #include "receiver/receiver.h"
+#include "sim/adapter_model.h"
 #include "sim/sim_board.h"
 
 namespace {
@@ -19,12 +20,13 @@ struct BothBands {
     std::vector<std::string> faults;
 };
 
-// Two FM starts on a chip an earlier session left powered up in FM, a station tuned and its
-// status read; then the AM start, a station and its status.
-BothBands readBothBands(const line::AdapterProfile& adapter) {
+// Two FM starts on a chip an earlier session left powered up (in FM, or in AM, where a POWER_UP
+// without a reset or a power-down first would be refused), a station tuned and its status read;
+// then the AM start, a station and its status.
+BothBands readBothBands(const line::AdapterProfile& adapter, sim::ChipModel::Mode leftIn) {
     sim::BoardConfig config;
     config.adapter = adapter;
-    config.chipLeftIn = sim::ChipModel::Mode::Fm;
+    config.chipLeftIn = leftIn;
     sim::SimBoard board(config);
     EXPECT_EQ(line::openFirstPort(board, {2}), 2);
     receiver::Receiver rx(board);
@@ -58,7 +60,7 @@ void expectSame(const receiver::ReceiverReadings& got, const receiver::ReceiverR
 }
 
 TEST(Adapters, EveryAdapterThatReportsCtsReadsWhatTheBoardAnswered) {
-    const BothBands builtIn = readBothBands(line::kBuiltInUart);
+    const BothBands builtIn = readBothBands(line::kBuiltInUart, sim::ChipModel::Mode::Fm);
     // The board's stations at 91.40 MHz and 1000 kHz; the status as the reply leaves it: clear to
     // send, STCINT acknowledged by the status command itself.
     EXPECT_EQ(builtIn.fm.Status, 0x80);
@@ -70,20 +72,49 @@ TEST(Adapters, EveryAdapterThatReportsCtsReadsWhatTheBoardAnswered) {
     EXPECT_EQ(builtIn.am.SNR, 20);
     for (const line::AdapterProfile& adapter : line::kAdapterProfiles) {
         if (adapter.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing: see the probe
-        const BothBands r = readBothBands(adapter);
-        EXPECT_TRUE(r.answered) << adapter.name;
-        expectSame(r.fm, builtIn.fm, std::string(adapter.name) + " FM");
-        expectSame(r.am, builtIn.am, std::string(adapter.name) + " AM");
-        EXPECT_TRUE(r.faults.empty()) << adapter.name << ": " << r.faults.front();
-        // Where the break is refused the FM start says so, once, and powers the chip down over
-        // the bus instead of resetting it.
-        if (adapter.breakKind == line::BreakKind::Refused) {
-            EXPECT_EQ(r.notices, std::vector<std::string>{receiver::kNoResetNotice})
-                << adapter.name;
-        } else {
-            EXPECT_TRUE(r.notices.empty()) << adapter.name;
+        for (const auto leftIn : {sim::ChipModel::Mode::Fm, sim::ChipModel::Mode::Am}) {
+            const std::string what =
+                std::string(adapter.name) +
+                (leftIn == sim::ChipModel::Mode::Fm ? ", left in FM" : ", left in AM");
+            const BothBands r = readBothBands(adapter, leftIn);
+            EXPECT_TRUE(r.answered) << what;
+            expectSame(r.fm, builtIn.fm, what + ": FM");
+            expectSame(r.am, builtIn.am, what + ": AM");
+            EXPECT_TRUE(r.faults.empty()) << what << ": " << r.faults.front();
+            // Where the break is refused the FM start says so, once, and powers the chip down
+            // over the bus instead of resetting it.
+            if (adapter.breakKind == line::BreakKind::Refused) {
+                EXPECT_EQ(r.notices, std::vector<std::string>{receiver::kNoResetNotice}) << what;
+            } else {
+                EXPECT_TRUE(r.notices.empty()) << what;
+            }
         }
     }
+}
+
+// A CH340 without a break sends a NUL at 46 baud: TXD low for its start and eight data bits
+// (9 / 46 s, 195.65 ms) however long the break was asked for, and switching the break off
+// returns only 11 bit times (239.13 ms) after it went on. A second request while one is going out
+// queues its NUL after the first one's stop bit.
+TEST(Adapters, AFakedBreakHoldsTxdLowForItsNulAndItsReleaseWaitsForIt) {
+    sim::AdapterModel ch340(*line::adapterNamed("ch340"));
+    constexpr std::int64_t ms = 1'000'000;
+    constexpr std::int64_t t0 = 5'000 * ms;
+    EXPECT_FALSE(ch340.txdLow(t0));
+    EXPECT_FALSE(ch340.setBreak(true, t0).refused);
+    EXPECT_TRUE(ch340.txdLow(t0));
+    EXPECT_TRUE(ch340.txdLow(t0 + 195 * ms));
+    EXPECT_FALSE(ch340.txdLow(t0 + 196 * ms)) << "low for 9 bits only";
+    const sim::AdapterModel::BreakAnswer off = ch340.setBreak(false, t0 + 10 * ms);
+    EXPECT_NEAR(static_cast<double>(off.blockNs), 229.13 * ms, 0.01 * ms);
+    // Asked for longer than the NUL lasts: the release returns at once, TXD long since high.
+    EXPECT_FALSE(ch340.setBreak(true, t0 + 1'000 * ms).refused);
+    EXPECT_EQ(ch340.setBreak(false, t0 + 1'500 * ms).blockNs, 0);
+    EXPECT_FALSE(ch340.txdLow(t0 + 1'300 * ms));
+
+    sim::AdapterModel clone(*line::adapterNamed("pl2303-clone"));
+    EXPECT_TRUE(clone.setBreak(true, t0).refused);
+    EXPECT_FALSE(clone.txdLow(t0 + ms));
 }
 
 }  // namespace

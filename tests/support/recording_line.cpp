@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "line/time_units.h"
+
 namespace testing_support {
 
 void PrintTo(const LineCall& call, std::ostream* os) {
@@ -45,7 +47,7 @@ std::int16_t RecordingLine::OPENCOM(const char* portText) {
 }
 
 void RecordingLine::DELAY(double ms) {
-    if (ms > 0) nowNs_ += std::llround(ms * 1e6);
+    if (ms > 0) nowNs_ += line::nsOfMs(ms);
     record({LineCall::Delay, 0, ms});
 }
 
@@ -65,7 +67,9 @@ std::int16_t RecordingLine::CTS() {
     int v = ctsIdle;
     const int bit = live_.bitInByte();
     if (bit == 8) {
-        v = ackLevel;
+        const bool refused =
+            nakFromByte >= 0 && !live_.isRead() && live_.byteIndex() >= nakFromByte;
+        v = refused ? 0 : ackLevel;
     } else if (bit >= 0 && live_.byteIndex() >= 1 && live_.isRead()) {
         if (bit == 0) {
             currentByte_ = -1;

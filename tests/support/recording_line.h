@@ -39,6 +39,9 @@ class RecordingLine final : public line::LineInterface {
     std::set<std::string> openable{"COM2"};
     int ctsIdle = 0;   // 0: nothing holds SDA low, so unanswered bits read 1
     int ackLevel = 0;  // 1: the chip acknowledges every byte
+    // From this byte of a write on (0: the address), the chip lets the acknowledge slot go high,
+    // as a device does with a byte it refuses; -1: every byte as ackLevel says.
+    int nakFromByte = -1;
     std::function<void(const LineCall&)> onCall;  // observer, e.g. to snapshot widgets
 
     std::int16_t OPENCOM(const char* portText) override;

@@ -79,7 +79,7 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
     };
     const char* ctsHint = "CTS does not follow SDA: board power, CTS wire, SDA pull-up";
     const char* nakHint =
-        "no acknowledge for 0x22, nor at its other address 0xC6 (used when SEN is high): a reset "
+        "no acknowledge at 0x11, nor at its other address 0x63 (used when SEN is high): a reset "
         "held low first (the RST pin, its level shifter), then the chip's supply, the SCL wire, "
         "the SEN pin";
     struct Case {
@@ -95,7 +95,7 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
          {{"port", {"ok", "COM2 opened (board COM2, built-in 16550-type UART)"}},
           {"SDA", {"ok", "CTS read off, on, off"}},
           {"reset", {"ok", "no answer while TXD is on"}},
-          {"address", {"ok", "acknowledges its address 0x22"}},
+          {"address", {"ok", "acknowledges its address 0x11 (write byte 0x22)"}},
           {"identity", {"ok", "Si4735-D60, firmware 6.0, component 2.0"}},
           {"read-back", {"ok", "CTS follows SDA at once (2 edges)"}},
           {"timing",
@@ -131,8 +131,8 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
          1,
          {{"address",
            {"FAIL",
-            "no acknowledge for 0x22, but a chip answers at 0xC6 (7-bit 0x63): it is strapped at "
-            "its other address by SEN high; tie SEN to ground for 0x22"}},
+            "no acknowledge at 0x11, but a chip answers at 0x63: it is strapped at its other "
+            "address by SEN high; tie SEN to ground for 0x11"}},
           {"identity", {"skip", ""}}}},
         {"chip left powered up by an earlier run",
          with([](auto& c) { c.chipLeftIn = sim::ChipModel::Mode::Am; }),

@@ -50,8 +50,6 @@ TEST(PropertySteps, TextsGiveTheStepsOrSayWhatIsWrong) {
             b.set ? modes::parseSetProperty(b.text) : modes::parseGetProperty(b.text);
         EXPECT_NE(s.error.find(b.says), std::string::npos) << b.text << ": " << s.error;
     }
-    EXPECT_EQ(modes::parseBandName("fm"), modes::Band::Fm);
-    EXPECT_FALSE(modes::parseBandName("LW"));
 }
 
 // Set, read back, in the order given after one start; the chip's defaults before the set.

@@ -72,7 +72,7 @@ TEST(Scan, FindsWhatAnswersOnEachBoard) {
     for (const Case& c : cases) {
         sim::SimBoard board(c.config);
         std::vector<std::string> notices;
-        modes::ScanSetup setup;
+        modes::BusSetup setup;
         setup.notice = [&notices](const std::string& text) { notices.push_back(text); };
         const modes::ScanResult r = modes::runScan(board, setup);
         EXPECT_EQ(r.answered, c.answered) << c.board;
@@ -126,10 +126,24 @@ TEST(Scan, TheGridIsDrawnAsI2cdetectDrawsIt) {
     EXPECT_NE(shortGrid.find("\n20:\n"), std::string::npos) << shortGrid;
 }
 
+// The receiver's two addresses under the grid, in the grid's numbering, word for word.
+TEST(Scan, TheReceiversAddressesAreNamedUnderTheGridExactly) {
+    EXPECT_EQ(modes::receiverAddressLines({0x11, 0x50}),
+              "0x11 the receiver with SEN low (the bench's): answers\n"
+              "0x63 the receiver with SEN high: silent\n");
+    EXPECT_EQ(modes::receiverAddressLines({0x50, 0x63}),
+              "0x11 the receiver with SEN low (the bench's): silent\n"
+              "0x63 the receiver with SEN high: answers\n"
+              "The receiver is strapped at its other address: tie SEN to ground for 0x11.\n");
+    EXPECT_EQ(modes::receiverAddressLines({}),
+              "0x11 the receiver with SEN low (the bench's): silent\n"
+              "0x63 the receiver with SEN high: silent\n");
+}
+
 // The adapter pulled half way: the scan stops there and does not call the rest silent.
 TEST(Scan, ADeviceGoneEndsTheScanWhereItWent) {
     sim::SimBoard board;
-    modes::ScanSetup setup;
+    modes::BusSetup setup;
     int asked = 0;
     setup.stopRequested = [&] {
         if (++asked == 0x30 - 0x08 + 1) board.unplug();

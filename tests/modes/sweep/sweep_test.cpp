@@ -9,6 +9,7 @@
 #include "line/adapters.h"
 #include "line/forwarding_line.h"
 #include "line/frame_log.h"
+#include "line/time_units.h"
 #include "modes/common/terminal.h"
 #include "modes/sweep/coil_advice.h"
 #include "sim/sim_board.h"
@@ -320,7 +321,7 @@ TEST(Sweep, TheFirstPollFindsTheTuneCompleteAndChannelsFollowAtTheBusLimit) {
     }
     EXPECT_EQ(polls, 9) << "one poll a channel";
     for (std::size_t i = 1; i < rowAtNs.size(); ++i) {
-        const double ms = static_cast<double>(rowAtNs[i] - rowAtNs[i - 1]) / 1e6;
+        const double ms = line::msOfNs(rowAtNs[i] - rowAtNs[i - 1]);
         EXPECT_GT(ms, 203.6) << i;
         EXPECT_LT(ms, 203.6 + 8.2 + 1.0) << i;
     }

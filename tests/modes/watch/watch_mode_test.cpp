@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <sstream>
 
@@ -88,6 +89,29 @@ TEST(WatchMode, ALogWhoseReaderGoesAwayEndsIt) {
     EXPECT_LT(readings, 10) << "ended at the first row that had no reader";
     EXPECT_EQ(said.find("Broken pipe"), std::string::npos) << said;
     if (reader >= 0) ::close(reader);
+}
+
+// A log that cannot be put in its place (here a folder took its name meanwhile; a full disk does
+// the same) ends the watch at that row, a failure said: it does not go on reading and drawing
+// with nothing kept.
+TEST(WatchMode, ALogThatCannotBeKeptEndsItAtThatRow) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("watch.csv"));
+    sim::SimBoard board;
+    testing_support::WatchedBus bus(board);
+    int readings = 0;
+    bus.onFrame = [&](const std::string& frame) {
+        if (readings == 0) {
+            QDir().mkpath(target + QStringLiteral("/in-the-way"));
+        }
+        if (frame.rfind("W 22 42 03", 0) == 0) ++readings;
+    };
+    testing::internal::CaptureStderr();
+    const Ended e = runWatch(board, bus, target);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(e.status, 1) << said;
+    EXPECT_EQ(readings, 1) << "ended at the first row it could not keep";
+    EXPECT_NE(said.find(target.toStdString()), std::string::npos) << said;
 }
 
 }  // namespace
