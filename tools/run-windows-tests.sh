@@ -33,8 +33,9 @@ fi
 # With a kit the build below holds the parts without Qt and their tests too.
 qt=$(realpath "$BENCH_QT_WINDOWS")
 full=build-windows-qt
+# The benchmarks measure the native build; here they would only be built twice.
 cmake -S . -B "$full" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DQT_WINDOWS_PREFIX="$qt" -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
+  -DQT_WINDOWS_PREFIX="$qt" -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON -DBENCH_BENCHMARKS=OFF
 cmake --build "$full"
 ((wine_runs)) || exit 0
 wine_prefix "$PWD/$full/wine"

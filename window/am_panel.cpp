@@ -12,7 +12,7 @@ namespace window {
 namespace {
 
 constexpr double kTuneWaitMs = 500;
-constexpr double kSeekWaitMs = 2000;
+constexpr double kAmSeekWaitMs = 2000;
 
 // Seek spacing by band, kHz: long/medium wave 9, short wave 5, and 1 below 500 kHz.
 constexpr double kShortWaveFromKhz = 2300;
@@ -77,7 +77,7 @@ void AmPanel::seek() {
 
 void AmPanel::seekAndShow() {
     seek();
-    rx_.wait(kSeekWaitMs);
+    rx_.wait(kAmSeekWaitMs);
     showReadout();
 }
 

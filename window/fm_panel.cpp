@@ -8,7 +8,7 @@
 
 namespace window {
 namespace {
-constexpr double kSeekWaitMs = 1000;
+constexpr double kFmSeekWaitMs = 1000;
 }
 
 FmPanel::FmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
@@ -30,7 +30,7 @@ void FmPanel::tune() {
 
 void FmPanel::seek() {
     rx_.FM_Seek_Freq();
-    rx_.wait(kSeekWaitMs);
+    rx_.wait(kFmSeekWaitMs);
     rx_.FM_Tune_Status();
     const QString failed = failedReply(rx_);
     c_.text[3]->setText(failed.isEmpty() ? Show_Plain(rx_.readings().Freq) : failed);

@@ -119,11 +119,11 @@ int runSweepMode(ModeContext& c) {
 }
 
 // The picture needs the widget toolkit, not a display: it is drawn off screen.
-Toolkit toolkitFor(const Options& options) {
+Toolkit sweepToolkit(const Options& options) {
     return options.pngPath.isEmpty() ? Toolkit::Core : Toolkit::Offscreen;
 }
 
-std::string checkPlan(const QString& value) {
+std::string checkSweepPlan(const QString& value) {
     return parseSweepPlan(value.toStdString()).error;
 }
 
@@ -140,11 +140,11 @@ const ModeRow& sweepMode() {
             "inductance. E.g. AM:531-1602:9, FM:87.5-108:0.1 or FM:8750-10800:10. Exit "
             "status 0 all channels tuned, 1 one "
             "did not (or Ctrl+C), 2 bad arguments or no port.",
-        .toolkit = toolkitFor,
+        .toolkit = sweepToolkit,
         .saysOpenFailures = false,
         .positional = ModeRow::Positional::Port,
         .companions = {"csv", "png"},
-        .check = checkPlan,
+        .check = checkSweepPlan,
         .run = runSweepMode};
     return row;
 }

@@ -125,11 +125,11 @@ int runWatchMode(ModeContext& c) {
 }
 
 // The chart is a window; the live line needs the serial port's event loop only.
-Toolkit toolkitFor(const Options& options) {
+Toolkit watchToolkit(const Options& options) {
     return options.chart ? Toolkit::Window : Toolkit::Core;
 }
 
-std::string checkPlan(const QString& value) {
+std::string checkWatchPlan(const QString& value) {
     return parseWatchPlan(value.toStdString()).error;
 }
 
@@ -145,11 +145,11 @@ const ModeRow& watchMode() {
             "bus allows, on one live line: signal (with its peak), SNR, capacitor, capacitance "
             "and coil inductance, for peaking a ferrite antenna. E.g. AM:1100 or FM:98.4. "
             "Ctrl+C ends it.",
-        .toolkit = toolkitFor,
+        .toolkit = watchToolkit,
         .saysOpenFailures = false,
         .positional = ModeRow::Positional::Port,
         .companions = {"csv", "chart"},
-        .check = checkPlan,
+        .check = checkWatchPlan,
         .run = runWatchMode};
     return row;
 }

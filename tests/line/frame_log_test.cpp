@@ -20,7 +20,7 @@ std::vector<std::string> boardFrames(const std::vector<sim::BusEvent>& log) {
         if (e.kind == sim::BusEvent::Start && !frame.empty()) out.push_back(frame);
         if (e.kind == sim::BusEvent::Start) frame.clear();
         if (e.kind == sim::BusEvent::Byte) {
-            if (frame.empty()) frame = (e.value & 1) ? "R" : "W";
+            if (frame.empty()) frame.assign(1, (e.value & 1) ? 'R' : 'W');
             char byte[8];
             std::snprintf(byte, sizeof byte, " %02X%c", e.value, e.acked ? 'A' : 'N');
             frame += byte;

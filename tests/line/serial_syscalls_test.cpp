@@ -17,13 +17,13 @@ using testing_support::FakeUart;
 using testing_support::PseudoTerminal;
 using Requests = std::vector<std::string>;
 
-const QString missingPath = testing_support::missingDevicePath();
+const QString missing = testing_support::missingDevicePath();
 
 // The backend on COM2, which is the pseudo-terminal, with the fake UART behind it.
 struct SyscallTest : ::testing::Test {
     PseudoTerminal pty;
     FakeUart uart{pty.slavePath.toStdString()};
-    line::SerialLine serial{{missingPath, pty.slavePath, missingPath, missingPath}};
+    line::SerialLine serial{{missing, pty.slavePath, missing, missing}};
 
     void SetUp() override {
         ASSERT_NE(serial.OPENCOM("COM2:9600,N,8,1"), 0);
