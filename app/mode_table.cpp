@@ -5,6 +5,7 @@
 #include "modes/list_ports/list_ports_mode.h"
 #include "modes/probe/probe_mode.h"
 #include "modes/property/property_mode.h"
+#include "modes/rds/rds_mode.h"
 #include "modes/scan/scan_mode.h"
 #include "modes/sweep/sweep_mode.h"
 #include "modes/transfer/transfer_mode.h"
@@ -17,7 +18,7 @@ const std::vector<const modes::ModeRow*>& modeTable() {
     static const std::vector<const modes::ModeRow*> table{
         &modes::windowMode(),  &modes::probeMode(),    &modes::sweepMode(), &modes::listPortsMode(),
         &modes::watchMode(),   &modes::compareMode(),  &modes::scanMode(),  &modes::transferMode(),
-        &modes::commandMode(), &modes::propertyMode(),
+        &modes::commandMode(), &modes::propertyMode(), &modes::rdsMode(),
     };
     return table;
 }

@@ -77,6 +77,20 @@ inline constexpr int PROP_AM_SEEK_FREQ_SPACING = 0x3402;
 inline constexpr int PROP_AM_SEEK_SNR_THRESHOLD = 0x3403;
 inline constexpr int PROP_AM_SEEK_RSSI_THRESHOLD = 0x3404;
 inline constexpr int PROP_RX_VOLUME = 0x4000;
+// RDS (FM only): the interrupt sources, the FIFO fill that raises RDSRECV, and the configuration
+// (bit 0 RDSEN; bits 15:8 BLETHA..BLETHD, the worst error level of each block let into the
+// FIFO).
+inline constexpr int PROP_FM_RDS_INT_SOURCE = 0x1500;
+inline constexpr int PROP_FM_RDS_INT_FIFO_COUNT = 0x1501;
+inline constexpr int PROP_FM_RDS_CONFIG = 0x1502;
+inline constexpr int kRdsEnable = 0x0001;
+inline constexpr int kRdsLetEveryBlockIn = 0xFF00;  // BLETHA..D 3: the decoder sorts them
+
+// FM_RDS_STATUS argument bits: INTACK clears the RDS interrupts (and GRPLOST), MTFIFO empties
+// the FIFO, STATUSONLY reports without taking a group from it.
+inline constexpr int kRdsIntAck = 0x01;
+inline constexpr int kRdsEmptyFifo = 0x02;
+inline constexpr int kRdsStatusOnly = 0x04;
 
 // Status byte bits.
 inline constexpr int kStatusCts = 0x80;     // clear to send the next command

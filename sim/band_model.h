@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "sim/rds_programme.h"
 
 namespace sim {
 
@@ -18,6 +21,7 @@ struct Station {
     // fadePeriodS seconds (a distant transmitter at dusk). 0: steady.
     int fadeDb = 0;
     double fadePeriodS = 0;
+    std::shared_ptr<const RdsProgramme> rds{};  // FM: what it broadcasts in RDS; none: no RDS
 };
 
 // Stations on FM and AM (long, medium and short wave); every other channel carries only noise,
@@ -33,6 +37,8 @@ class BandModel {
     // What the antenna picks up on a channel at a moment (ns on the board's clock).
     Signal fm(int f10kHz, std::int64_t nowNs = 0) const { return at(fm_, f10kHz, nowNs); }
     Signal am(int freqKhz, std::int64_t nowNs = 0) const { return at(am_, freqKhz, nowNs); }
+    // The RDS programme on an FM channel; nullptr where none is broadcast.
+    const RdsProgramme* rds(int f10kHz) const;
 
   private:
     static Signal at(const std::vector<Station>& stations, int freq, std::int64_t nowNs);

@@ -67,6 +67,19 @@ void ChipModel::powerUp(Mode mode) {
     mode_ = mode;
     properties_ = defaultProperties();
     resetTuner(*property(band().seekBottom));
+    rds_ = RdsReceiver{};
+}
+
+void ChipModel::receiveRds(std::int64_t nowNs) {
+    if (mode_ != Mode::Fm) return;
+    settle(nowNs);
+    if (tuner_.seek || tuner_.tuneDoneNs) {
+        rds_.retune(nowNs);  // nothing to receive while the tuner moves
+        return;
+    }
+    const int f = tuner_.freq;
+    rds_.advance(nowNs, bandModel_.rds(f), f, signal(f, nowNs), *property(FM_RDS_CONFIG),
+                 *property(FM_RDS_INT_FIFO_COUNT));
 }
 
 std::optional<int> ChipModel::property(int number) const {
@@ -250,6 +263,14 @@ bool ChipModel::execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs) 
             reply_ = {0, 0, hi(value), lo(value)};
             return true;
         }
+        case FM_RDS_STATUS: {
+            if (mode_ != Mode::Fm || n != 2) return false;  // FM only
+            receiveRds(nowNs);
+            const std::vector<std::uint8_t> resp = rds_.status(b[1]);
+            reply_ = {0};
+            reply_.insert(reply_.end(), resp.begin(), resp.end());
+            return true;
+        }
         case GPIO_CTL:
             if (n != 2) return false;
             antenna_.setDriven(b[1]);
@@ -286,6 +307,10 @@ std::uint8_t ChipModel::replyByte(int index, std::int64_t nowNs) {
     if (!busy(nowNs)) status |= kCts;
     if (err_) status |= kErr;
     if (tuner_.stcInt) status |= kStcInt;
+    if (mode_ == Mode::Fm) {
+        receiveRds(nowNs);
+        if (rds_.interrupt(*property(FM_RDS_INT_SOURCE))) status |= kRdsInt;
+    }
     return status;
 }
 

@@ -9,6 +9,7 @@
 
 #include "sim/antenna.h"
 #include "sim/band_model.h"
+#include "sim/rds_receiver.h"
 #include "sim/slave_target.h"
 
 namespace sim {
@@ -104,6 +105,8 @@ class ChipModel final : public SlaveTarget {
     void startSeek(std::int64_t nowNs);
     void tuneStatus(bool intAck, bool cancel, std::int64_t nowNs);
     void rsqStatus(std::int64_t nowNs);
+    // RDS: the tuned station's groups up to now into the FIFO (FM, tuned, not seeking).
+    void receiveRds(std::int64_t nowNs);
     bool execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs);
     bool executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::int64_t nowNs);
 
@@ -118,6 +121,7 @@ class ChipModel final : public SlaveTarget {
     Tuner tuner_;
     std::map<int, int> properties_;
     std::vector<std::uint8_t> reply_;
+    RdsReceiver rds_;
 };
 
 }  // namespace sim

@@ -16,6 +16,7 @@ inline constexpr int GET_INT_STATUS = 0x14;
 inline constexpr int FM_TUNE_FREQ = 0x20;
 inline constexpr int FM_SEEK_START = 0x21;
 inline constexpr int FM_TUNE_STATUS = 0x22;
+inline constexpr int FM_RDS_STATUS = 0x24;
 inline constexpr int AM_TUNE_FREQ = 0x40;
 inline constexpr int AM_SEEK_START = 0x41;
 inline constexpr int AM_TUNE_STATUS = 0x42;
@@ -26,6 +27,7 @@ inline constexpr int GPIO_SET = 0x81;
 // Status byte.
 inline constexpr std::uint8_t kCts = 0x80;
 inline constexpr std::uint8_t kErr = 0x40;
+inline constexpr std::uint8_t kRdsInt = 0x04;
 inline constexpr std::uint8_t kStcInt = 0x01;
 
 // Properties.
@@ -34,6 +36,9 @@ inline constexpr int FM_SEEK_BAND_TOP = 0x1401;
 inline constexpr int FM_SEEK_FREQ_SPACING = 0x1402;
 inline constexpr int FM_SEEK_TUNE_SNR_THRESHOLD = 0x1403;
 inline constexpr int FM_SEEK_TUNE_RSSI_THRESHOLD = 0x1404;
+inline constexpr int FM_RDS_INT_SOURCE = 0x1500;
+inline constexpr int FM_RDS_INT_FIFO_COUNT = 0x1501;
+inline constexpr int FM_RDS_CONFIG = 0x1502;
 inline constexpr int AM_CHANNEL_FILTER = 0x3102;
 inline constexpr int AM_SOFT_MUTE_SNR_THRESHOLD = 0x3303;
 inline constexpr int AM_SEEK_BAND_BOTTOM = 0x3400;

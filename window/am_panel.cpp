@@ -45,7 +45,7 @@ AmPanel::AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStart
 
 void AmPanel::start() {
     startup_.startAm();
-    c_.text[4]->setText(Show_Plain(static_cast<long long>(receiver::kAmDefaultKhz)));
+    setReadout(c_.text[4], Show_Plain(static_cast<long long>(receiver::kAmDefaultKhz)));
 }
 
 void AmPanel::tune() {
@@ -56,7 +56,7 @@ void AmPanel::tune() {
 
 void AmPanel::step(double deltaKhz) {
     const double f = Read_Number(c_.text[4]->text()) + deltaKhz;
-    c_.text[4]->setText(Show_Number(f));
+    setReadout(c_.text[4], Show_Number(f));
     rx_.AM_Tune_Freq(f);
 }
 
@@ -84,7 +84,7 @@ void AmPanel::seekAndShow() {
 void AmPanel::rsqStatus() {
     rx_.AM_RSQ_Status();
     if (const QString failed = failedReply(rx_); !failed.isEmpty()) {
-        for (int field : {1, 2}) c_.text[field]->setText(failed);
+        for (int field : {1, 2}) setReadout(c_.text[field], failed);
         return;
     }
     showSignal();
@@ -92,26 +92,26 @@ void AmPanel::rsqStatus() {
 
 void AmPanel::showSignal() {
     const receiver::ReceiverReadings& r = rx_.readings();
-    c_.text[1]->setText(Show_Number(r.RSSI) + QStringLiteral(" dBuV"));
-    c_.text[2]->setText(Show_Number(r.SNR) + QStringLiteral(" dB SNR"));
+    setReadout(c_.text[1], Show_Number(r.RSSI) + QStringLiteral(" dBuV"));
+    setReadout(c_.text[2], Show_Number(r.SNR) + QStringLiteral(" dB SNR"));
 }
 
 void AmPanel::showReadout() {
     rx_.AM_Tune_Status();
     // A reply without readings shows as what it is, in every readout, not as numbers.
     if (const QString failed = failedReply(rx_); !failed.isEmpty()) {
-        for (int field : {4, 1, 2, 5, 6}) c_.text[field]->setText(failed);
+        for (int field : {4, 1, 2, 5, 6}) setReadout(c_.text[field], failed);
         return;
     }
     const receiver::ReceiverReadings& r = rx_.readings();
-    c_.text[4]->setText(Show_Plain(r.Freq));
+    setReadout(c_.text[4], Show_Plain(r.Freq));
     showSignal();
     // With the capacitor at an end of its range the inductance is no measurement, only a bound:
     // "<" at the top (the coil is smaller), ">" at the bottom (the coil is larger).
     const receiver::AntennaReading antenna = receiver::antennaReading(r.Freq, r.AntCap);
-    c_.text[5]->setText(Show_Number(antenna.capacitancePf) + QStringLiteral(" pF"));
-    c_.text[6]->setText(QString::fromLatin1(antenna.bound) + Show_Number(antenna.inductanceUh) +
-                        QStringLiteral(" µH"));
+    setReadout(c_.text[5], Show_Number(antenna.capacitancePf) + QStringLiteral(" pF"));
+    setReadout(c_.text[6], QString::fromLatin1(antenna.bound) + Show_Number(antenna.inductanceUh) +
+                               QStringLiteral(" µH"));
 }
 
 }  // namespace window

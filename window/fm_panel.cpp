@@ -21,7 +21,7 @@ FmPanel::FmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStart
 
 void FmPanel::start() {
     startup_.startFm();
-    c_.text[3]->setText(Show_Plain(static_cast<long long>(receiver::kFmDefault10kHz)));
+    setReadout(c_.text[3], Show_Plain(static_cast<long long>(receiver::kFmDefault10kHz)));
 }
 
 void FmPanel::tune() {
@@ -33,7 +33,7 @@ void FmPanel::seek() {
     rx_.wait(kFmSeekWaitMs);
     rx_.FM_Tune_Status();
     const QString failed = failedReply(rx_);
-    c_.text[3]->setText(failed.isEmpty() ? Show_Plain(rx_.readings().Freq) : failed);
+    setReadout(c_.text[3], failed.isEmpty() ? Show_Plain(rx_.readings().Freq) : failed);
 }
 
 }  // namespace window

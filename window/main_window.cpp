@@ -1,11 +1,14 @@
 #include "window/main_window.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include "window/am_panel.h"
 #include "window/fm_panel.h"
 #include "window/message_box.h"
+#include "window/rds_line.h"
 #include "window/serial_ports.h"
 #include "window/settings_panel.h"
 
@@ -29,6 +32,15 @@ MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
     new FmPanel(controls_, rx_, startup_, this);
     new AmPanel(controls_, rx_, startup_, this);
     new SettingsPanel(controls_, rx_, this);
+    // After the panels' own handlers: FM tuned, RDS read while idle; anything else ends it.
+    rds_ = new RdsLine(this, rx_);
+    for (const int fm : {1, 2, 4}) {
+        connect(controls_.command[fm], &QPushButton::clicked, rds_, &RdsLine::tunedFm);
+    }
+    for (const int other : {3, 16}) {
+        connect(controls_.command[other], &QPushButton::clicked, rds_, &RdsLine::stop);
+    }
+    connect(controls_.ports, &QButtonGroup::idClicked, rds_, &RdsLine::stop);
 }
 
 MainWindow::~MainWindow() {
@@ -43,6 +55,7 @@ void MainWindow::load(int port) {
 void MainWindow::release() {
     if (released_) return;
     released_ = true;
+    rds_->stop();
     ports_->close();
 }
 

@@ -9,6 +9,7 @@
 
 namespace window {
 
+class RdsLine;
 class SerialPorts;
 
 // The bench's one window, "I2C". It owns the receiver state and every control; the panels turn
@@ -34,6 +35,7 @@ class MainWindow : public QWidget {
     receiver::BandStartup startup_;
     Controls controls_;
     SerialPorts* ports_ = nullptr;
+    RdsLine* rds_ = nullptr;
     bool released_ = true;  // no port handling to undo until load()
 };
 

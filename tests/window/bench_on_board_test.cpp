@@ -1,5 +1,7 @@
 // The whole bench on the simulated board: the real window, the receiver layer and the board's
 // chip, on a virtual clock.
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "line/adapters.h"
@@ -187,6 +189,50 @@ TEST(BenchReadouts, AChipThatDoesNotAnswerOrRefusesShowsNoNumbers) {
         EXPECT_EQ(field("Text3"), QString::fromLatin1(c.shown)) << c.name;
     }
     window::setMessageHandler({});
+}
+
+// In FM the station's name and RadioText come to the line beside the port options while the
+// window is idle; AM clears it. A station without RDS leaves it empty.
+TEST_F(BenchOnBoard, FmShowsTheStationsRdsWhileIdleAndAmClearsIt) {
+    QLabel* rds = w->findChild<QLabel*>(QStringLiteral("rdsLine"));
+    ASSERT_NE(rds, nullptr);
+    click("Command1");
+    type("Text3", "9140");
+    click("Command2");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rds->toolTip() == QStringLiteral("BENCH FM  The Resistors - Ohm Sweet Ohm"), 30000);
+    EXPECT_TRUE(rds->text().startsWith(QStringLiteral("BENCH FM"))) << rds->text().toStdString();
+    // A click in the middle of a reading: the handler's frames go out whole on an idle bus.
+    click("Command2");
+    EXPECT_TRUE(board.slave().faults().empty()) << board.slave().faults().front();
+    click("Command3");
+    EXPECT_TRUE(rds->text().isEmpty());
+    click("Command1");
+    type("Text3", "8850");
+    click("Command2");
+    QTest::qWait(500);
+    EXPECT_TRUE(rds->text().isEmpty()) << "88.50 has no RDS";
+}
+
+// A chip that does not answer: every readout says so whole, whatever its width.
+TEST(Readouts, KeineAntwortFitsEveryReadout) {
+    sim::BoardConfig config;
+    config.chipFitted = false;
+    sim::SimBoard board(config);
+    window::MainWindow w(board);
+    w.load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const char* button : {"Command3", "Command7", "Command8"}) {
+        QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+    for (const char* name : {"Text1", "Text2", "Text4", "Text5", "Text6"}) {
+        const QLineEdit* f = w.findChild<QLineEdit*>(QString::fromLatin1(name));
+        EXPECT_EQ(f->text(), QStringLiteral("keine Antwort")) << name;
+        EXPECT_LT(QFontMetrics(f->font()).horizontalAdvance(f->text()),
+                  f->contentsRect().width() - 4)
+            << name << " is " << f->contentsRect().width() << " px wide";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// RDS groups read a second on the simulated board in real time, against what the bus allows:
+// one FM_RDS_STATUS frame (the command and its thirteen-byte reply) per group, at the port's
+// pace, and never more than the station sends (11.4 a second). Then, on a built-in UART, how
+// long from RDS on to the station's first name and first whole RadioText.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "line/adapters.h"
+#include "line/bus_cost.h"
+#include "line/time_units.h"
+#include "modes/rds/rds_reader.h"
+#include "rds/decoder.h"
+#include "receiver/commands.h"
+#include "receiver/rds_status.h"
+#include "sim/sim_board.h"
+
+namespace {
+
+constexpr int kChannel = 9140;  // the board's station with every RDS feature
+
+struct Measured {
+    std::int64_t groups = 0;
+    double seconds = 0;
+    std::int64_t overflows = 0;
+    double firstPsS = -1;  // from RDS on
+    double firstTextS = -1;
+    int status = 0;
+};
+
+// Until `seconds` have passed, or with `untilText` until the name and a whole text have come.
+Measured readRds(const line::AdapterProfile& adapter, double seconds, bool untilText = false) {
+    sim::BoardConfig config;
+    config.clock = sim::SimClock::Mode::RealTime;
+    config.adapter = adapter;
+    sim::SimBoard board(config);
+    rds::Decoder decoder;
+    Measured m;
+    std::int64_t onNs = -1;
+    modes::RdsSetup setup;
+    setup.channel = {receiver::Band::Fm, kChannel};
+    setup.seconds = seconds;
+    setup.onStatus = [&](const receiver::RdsStatus&) {
+        if (onNs < 0) onNs = board.clock().nowNs();
+    };
+    setup.onGroup = [&](const rds::Group& g) {
+        decoder.decode(g);
+        const double at = line::secondsOfNs(board.clock().nowNs() - onNs);
+        if (m.firstPsS < 0 && !decoder.station().ps.empty()) m.firstPsS = at;
+        if (m.firstTextS < 0 && !decoder.station().radiotext.empty()) m.firstTextS = at;
+    };
+    if (untilText) setup.stopRequested = [&m] { return m.firstPsS >= 0 && m.firstTextS >= 0; };
+    const modes::RdsReading r = modes::runRds(board, setup);
+    m.groups = r.groups;
+    m.seconds = r.seconds;
+    m.overflows = r.overflows;
+    m.status = r.status;
+    return m;
+}
+
+line::PortPace paceOf(const line::AdapterProfile& a) {
+    const std::int64_t late = a.cts == line::CtsReport::Cached ? a.ctsReportNs + a.ctsPollNs : 0;
+    return {a.lineCallNs, late, a.ctsReadNs};
+}
+
+double frameMs(line::PortPace pace) {
+    return line::busCostOf(
+               [](line::LineInterface& l) {
+                   receiver::Receiver rx(l);
+                   rx.sendFrame({receiver::si4735::FM_RDS_STATUS, receiver::si4735::kRdsIntAck});
+                   rx.readBytes(1 + receiver::si4735::kRdsStatusReplyBytes);
+               },
+               pace)
+        .timeMs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 15;
+    const double stationRate = 1000.0 / modes::kRdsGroupMs;
+    int status = 0;
+    std::printf("groups a second over %.0f s on FM:%.2f (the station sends %.2f)\n", seconds,
+                kChannel / 100.0, stationRate);
+    std::printf("%-15s %9s %10s %10s %9s %8s\n", "adapter", "frame ms", "limit/s", "measured",
+                "of it", "overflows");
+    for (const line::AdapterProfile& a : line::kAdapterProfiles) {
+        if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
+        const Measured m = readRds(a, seconds);
+        const double frame = frameMs(paceOf(a));
+        const double limit = std::min(stationRate, 1000.0 / frame);
+        const double rate = m.seconds > 0 ? static_cast<double>(m.groups) / m.seconds : 0;
+        std::printf("%-15s %9.1f %10.2f %10.2f %8.1f%% %8lld\n", a.name, frame, limit, rate,
+                    100.0 * rate / limit, static_cast<long long>(m.overflows));
+        status |= m.status;
+    }
+    const Measured first = readRds(line::kBuiltInUart, 60, true);
+    std::printf(
+        "\nbuilt-in UART, from RDS on: first PS after %.1f s, first whole RadioText after "
+        "%.1f s\n",
+        first.firstPsS, first.firstTextS);
+    return status;
+}

@@ -1,0 +1,219 @@
+#include "modes/rds/rds_mode.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <ostream>
+
+#include "line/time_units.h"
+#include "modes/common/terminal.h"
+#include "modes/rds/rds_panel.h"
+#include "modes/rds/rds_reader.h"
+#include "rds/decoder.h"
+#include "rds/hex.h"
+
+namespace modes {
+namespace {
+
+// A hex line longer than this is no group: the rest of it is passed over.
+constexpr std::size_t kLongestLine = 1024;
+// The live panel is drawn again at most this often, ms.
+constexpr double kPanelMs = 200;
+
+bool has(const ModeContext& c, const char* flag) {
+    return c.options.values.count(flag) != 0;
+}
+
+std::string checkChannel(const QString& value) {
+    const receiver::ParsedChannel p = receiver::parseChannel(value.toStdString());
+    if (!p.channel) return "--rds: " + p.error;
+    if (p.channel->band != receiver::Band::Fm) {
+        return "--rds takes an FM channel (FM:91.4): RDS is broadcast in FM only";
+    }
+    return {};
+}
+
+std::string checkSeconds(const QString& value) {
+    bool ok = false;
+    const double s = value.toDouble(&ok);
+    if (ok && std::isfinite(s) && s > 0 && s <= 86400) return {};
+    return "--seconds takes a time from 0 to 86400 s, not '" + value.toStdString() + "'";
+}
+
+// Reads one line of at most kLongestLine characters; false at the end of the input.
+bool nextLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    char ch = 0;
+    bool any = false;
+    while (in.get(ch)) {
+        any = true;
+        if (ch == '\n') return true;
+        if (line.size() < kLongestLine) {
+            line += ch;
+        } else {
+            tooLong = true;
+        }
+    }
+    return any;
+}
+
+int runDecode(ModeContext& c) {
+    const std::string path = c.options.value("rds-decode").toStdString();
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) {
+            c.err << c.program << ": cannot read " << path << '\n';
+            return kNoPort;
+        }
+    }
+    std::istream& in = path == "-" ? std::cin : file;
+    rds::Decoder decoder(has(c, "rbds"));
+    int number = 0;
+    int malformed = 0;
+    std::string line;
+    bool tooLong = false;
+    while (nextLine(in, line, tooLong)) {
+        ++number;
+        rds::HexLine h =
+            tooLong ? rds::HexLine{rds::HexLine::Kind::Malformed, {}, "a line too long for a group"}
+                    : rds::parseHexLine(line);
+        if (h.kind == rds::HexLine::Kind::Malformed) {
+            ++malformed;
+            c.err << c.program << ": line " << number << ": " << h.error << '\n';
+            continue;
+        }
+        if (h.kind != rds::HexLine::Kind::Group) continue;
+        const rds::JsonObject fields = decoder.decode(h.group);
+        if (!fields.empty()) c.out << fields.text() << '\n';
+        if (!c.out) return kDone;  // its reader went away (| head): it had what it wanted
+    }
+    c.out << std::flush;
+    return malformed > 0 ? kFailed : kDone;
+}
+
+// The panel on a terminal: drawn in place, the cursor left below it.
+class Panel {
+  public:
+    explicit Panel(std::ostream& out) : out_(out) {}
+    void draw(const rds::Station& st, const RdsReading& r, bool sync) {
+        const std::vector<std::string> lines = rdsPanel(st, r, sync, terminalColumns());
+        if (drawn_ > 0) out_ << "\033[" << drawn_ << 'A';
+        for (const std::string& line : lines) out_ << "\r\033[K" << line << '\n';
+        out_ << std::flush;
+        drawn_ = static_cast<int>(lines.size());
+    }
+
+  private:
+    std::ostream& out_;
+    int drawn_ = 0;
+};
+
+int runRead(ModeContext& c) {
+    const receiver::Channel channel =
+        *receiver::parseChannel(c.options.value("rds").toStdString()).channel;
+    const bool hex = has(c, "hex");
+    if (hex && has(c, "json")) {
+        c.err << c.program << ": --hex and --json: one at a time\n";
+        return kNoPort;
+    }
+    const bool json = !hex && (has(c, "json") || !isTerminal(stdout));
+    rds::Decoder decoder(has(c, "rbds"));
+    RdsSetup setup;
+    static_cast<BusSetup&>(setup) = busSetupOf(c);
+    setup.channel = channel;
+    if (const QString s = c.options.value("seconds"); !s.isEmpty()) setup.seconds = s.toDouble();
+    bool readerGone = false;
+    setup.stopRequested = [stop = setup.stopRequested, &readerGone] {
+        return stop() || readerGone;
+    };
+    Panel panel(c.out);
+    RdsReading live;
+    bool sync = false;
+    const std::int64_t startNs = c.backend.nowNs();
+    std::int64_t drawnNs = startNs - line::nsOfMs(kPanelMs);
+    setup.onStatus = [&](const receiver::RdsStatus& s) {
+        sync = s.sync;
+        if (s.groupsLost) ++live.overflows;
+    };
+    setup.onGroup = [&](const rds::Group& g) {
+        const rds::JsonObject fields = decoder.decode(g);
+        ++live.groups;
+        for (const int ble : g.errors) {
+            ++live.blocks;
+            if (ble >= rds::kUncorrectable) ++live.badBlocks;
+        }
+        if (hex) {
+            c.out << rds::hexLine(g) << '\n' << std::flush;
+        } else if (json) {
+            if (!fields.empty()) c.out << fields.text() << '\n' << std::flush;
+        } else if (const std::int64_t now = c.backend.nowNs();
+                   now - drawnNs >= line::nsOfMs(kPanelMs)) {
+            live.seconds = line::secondsOfNs(now - startNs);
+            panel.draw(decoder.station(), live, sync);
+            drawnNs = now;
+        }
+        readerGone = !c.out;
+    };
+    const RdsReading r = runRds(c.line, setup);
+    if (readerGone) return kDone;
+    if (!hex && !json && r.groups > 0) panel.draw(decoder.station(), r, sync);
+    if (r.groups > 0) c.err << c.program << ": " << rdsSummary(r) << '\n';
+    return reportOutcome(c, r);
+}
+
+int runRdsMode(ModeContext& c) {
+    return c.options.value("rds-decode").isEmpty() ? runRead(c) : runDecode(c);
+}
+
+// Decoding a file needs nothing of the toolkit; reading the chip, the port's hang-up watch.
+Toolkit rdsToolkit(const Options& options) {
+    return options.value("rds-decode").isEmpty() ? Toolkit::Core : Toolkit::None;
+}
+
+}  // namespace
+
+const ModeRow& rdsMode() {
+    static const ModeRow row{
+        .option = "rds",
+        .valueName = "FM:FREQ",
+        .help =
+            "No window: start the receiver in FM, tune FREQ (MHz with a decimal point or 10 kHz "
+            "units), turn RDS on and read every group the chip's FIFO holds. On a terminal a "
+            "live panel (PI, PS, PTY, TP/TA, RadioText, clock, AF, groups a second, block "
+            "errors); else, or with --json, one JSON line a group with the keys RDS decoders "
+            "use (pi, group, ps, radiotext, clock_time, ...); --hex: RDS Spy hex lines. E.g. "
+            "--rds FM:91.4 --seconds 30. Exit status 0 groups were read, 1 no RDS on the "
+            "channel or the chip failed, 2 bad arguments or no port.",
+        .toolkit = rdsToolkit,
+        .saysOpenFailures = false,
+        .positional = ModeRow::Positional::Port,
+        .companions = {},
+        .check = checkChannel,
+        .run = runRdsMode,
+        .own = {{.name = "rds-decode",
+                 .valueName = "FILE",
+                 .help = "No window, no port: decode RDS Spy hex lines (the bench's --hex, an "
+                         "RDS Spy log) from FILE, or - for standard input, into JSON lines, one "
+                         "a group. A malformed line is named on standard error and passed over. "
+                         "Exit status 0 every line read, 1 a line was malformed, 2 no such file.",
+                 .choosesMode = true},
+                {.name = "json",
+                 .valueName = nullptr,
+                 .help = "With --rds: JSON lines on a terminal too."},
+                {.name = "hex",
+                 .valueName = nullptr,
+                 .help = "With --rds: RDS Spy hex lines, one a group, ---- for a block lost."},
+                {.name = "rbds",
+                 .valueName = nullptr,
+                 .help = "With --rds and --rds-decode: programme types by their North American "
+                         "(RBDS) names."},
+                {.name = "seconds",
+                 .valueName = "N",
+                 .help = "With --rds: read for N seconds, then stop (default: until Ctrl+C).",
+                 .check = checkSeconds}}};
+    return row;
+}
+
+}  // namespace modes

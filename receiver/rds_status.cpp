@@ -1,0 +1,60 @@
+#include "receiver/rds_status.h"
+
+#include "line/time_units.h"
+#include "receiver/chip_command.h"
+#include "receiver/commands.h"
+
+namespace receiver {
+
+using namespace si4735;
+
+RdsStatus readRdsStatus(Receiver& rx, int arg) {
+    RdsStatus s;
+    rx.sendFrame({FM_RDS_STATUS, arg & 0xFF});
+    if (!rx.answered()) return s;
+    line::LineInterface& line = rx.line();
+    const std::int64_t untilNs = line.nowNs() + line::nsOfMs(kClearToSendBoundMs);
+    std::vector<int> r;
+    do {
+        r = rx.readBytes(1 + kRdsStatusReplyBytes);
+        s.answered = rx.answered();
+        if (!s.answered) return s;
+        s.clearToSend = (r[0] & kStatusCts) != 0;
+    } while (!s.clearToSend && line.nowNs() < untilNs && line.isOpen());
+    RdsStatus parsed = rdsStatusOf(r);
+    parsed.answered = true;
+    return parsed;
+}
+
+RdsStatus rdsStatusOf(const std::vector<int>& r) {
+    RdsStatus s;
+    if (r.size() < 1 + kRdsStatusReplyBytes) return s;
+    s.clearToSend = (r[0] & kStatusCts) != 0;
+    if (!s.clearToSend) return s;
+    s.refused = (r[0] & kStatusErr) != 0;
+    if (s.refused) return s;
+    // 0 status, 1 interrupts, 2 sync and GRPLOST, 3 FIFO used, 4-11 blocks A-D high byte first,
+    // 12 the error levels: A in bits 7:6, B 5:4, C 3:2, D 1:0.
+    s.interrupts = r[1];
+    s.sync = (r[2] & 0x01) != 0;
+    s.groupsLost = (r[2] & 0x04) != 0;
+    s.fifoUsed = r[3];
+    for (int b = 0; b < 4; ++b) {
+        const auto i = static_cast<std::size_t>(b);
+        s.group.blocks[i] = static_cast<std::uint16_t>(r[4 + 2 * i] << 8 | r[5 + 2 * i]);
+        s.group.errors[i] = (r[12] >> (6 - 2 * b)) & 0x3;
+    }
+    return s;
+}
+
+bool enableRds(Receiver& rx) {
+    for (const auto& [property, value] :
+         {std::pair{PROP_FM_RDS_INT_SOURCE, 0x0001}, std::pair{PROP_FM_RDS_INT_FIFO_COUNT, 1},
+          std::pair{PROP_FM_RDS_CONFIG, kRdsLetEveryBlockIn | kRdsEnable}}) {
+        const CommandAnswer a = setProperty(rx, property, value);
+        if (!a.answered || !a.clearToSend || a.refused()) return false;
+    }
+    return true;
+}
+
+}  // namespace receiver

@@ -1,0 +1,84 @@
+// RDS from the programs as a user runs them: hex files into JSON lines, and what is refused.
+#include "program_run.h"
+
+namespace {
+
+using namespace testing_support;
+
+// A second and a half of the simulated 91.40 MHz as JSON lines, its hex lines decoded the same.
+TEST(Programs, RdsReadsTheSimulatedStationAndItsHexDecodesTheSame) {
+    const Finished json =
+        run(BENCH_SIM_PROGRAM,
+            {QStringLiteral("--rds"), QStringLiteral("FM:91.4"), QStringLiteral("--seconds"),
+             QStringLiteral("1.5"), QStringLiteral("--json")},
+            withoutDisplay());
+    EXPECT_EQ(json.status, 0) << json.err.toStdString();
+    EXPECT_TRUE(json.out.contains(QStringLiteral(R"({"pi":"0xD3C2","group":"0A")")))
+        << json.out.toStdString();
+    EXPECT_TRUE(json.out.contains(QStringLiteral(R"("ps":"BENCH FM")"))) << json.out.toStdString();
+    EXPECT_TRUE(json.err.contains(QStringLiteral(" groups in "))) << json.err.toStdString();
+
+    QTemporaryDir dir;
+    const Finished hex =
+        run(BENCH_SIM_PROGRAM,
+            {QStringLiteral("--rds"), QStringLiteral("FM:91.4"), QStringLiteral("--seconds"),
+             QStringLiteral("1.5"), QStringLiteral("--hex")},
+            withoutDisplay());
+    EXPECT_EQ(hex.status, 0) << hex.err.toStdString();
+    EXPECT_TRUE(hex.out.startsWith(QStringLiteral("D3C2 "))) << hex.out.toStdString();
+    const QString file = dir.filePath(QStringLiteral("spy.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<recorder=\"RDS Spy\" date=\"2026-12-31\" time=\"23:59:30\">\n");
+    f.write(hex.out.toLatin1());
+    f.close();
+    const Finished decoded =
+        run(BENCH_SIM_PROGRAM, {QStringLiteral("--rds-decode"), file}, withoutDisplay());
+    EXPECT_EQ(decoded.status, 0) << decoded.err.toStdString();
+    EXPECT_TRUE(decoded.out.contains(QStringLiteral(R"("ps":"BENCH FM")")));
+}
+
+TEST(Programs, RdsSaysWhatItCannotRead) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bad.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("D3C2 0548 E0CD 4245 @2019/05/04 20:15:21.52\nD3C2 0549 E0CD\nnot hex at all\n");
+    f.close();
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--rds"), QStringLiteral("AM:1000")},
+         2,
+         "",
+         "--rds takes an FM channel (FM:91.4): RDS is broadcast in FM only"},
+        {{QStringLiteral("--rds-decode"), file},
+         1,
+         R"({"pi":"0xD3C2","group":"0A")",
+         "line 2: not four blocks"},
+        {{QStringLiteral("--rds-decode"), dir.filePath(QStringLiteral("none.txt"))},
+         2,
+         "",
+         "cannot read"},
+        {{QStringLiteral("--rds"), QStringLiteral("FM:91.4"), QStringLiteral("--seconds"),
+          QStringLiteral("0")},
+         2,
+         "",
+         "--seconds takes a time"},
+    };
+    for (const Case& c : cases) {
+        const Finished r = run(BENCH_SIM_PROGRAM, c.arguments, withoutDisplay());
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromLatin1(c.out))) << what << "\n"
+                                                                << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.err))) << what << "\n"
+                                                                << r.err.toStdString();
+    }
+}
+
+}  // namespace

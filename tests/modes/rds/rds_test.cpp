@@ -1,0 +1,120 @@
+// Reading the simulated board's RDS through the chip's FIFO (virtual clock): what a station
+// sends arrives once, decoded; hex lines carry it unchanged.
+#include <gtest/gtest.h>
+
+#include "modes/rds/rds_reader.h"
+#include "rds/decoder.h"
+#include "rds/hex.h"
+#include "sim/sim_board.h"
+
+namespace {
+
+struct Read {
+    modes::RdsReading reading;
+    std::vector<rds::Group> groups;
+    std::vector<std::string> json;
+    rds::Station station;
+};
+
+Read readFor(sim::SimBoard& board, int channel, double seconds) {
+    Read r;
+    rds::Decoder decoder;
+    modes::RdsSetup setup;
+    setup.channel = {receiver::Band::Fm, channel};
+    setup.seconds = seconds;
+    setup.onGroup = [&](const rds::Group& g) {
+        r.groups.push_back(g);
+        r.json.push_back(decoder.decode(g).text());
+    };
+    r.reading = modes::runRds(board, setup);
+    r.station = decoder.station();
+    return r;
+}
+
+bool anyHas(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines) {
+        if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A minute and a half of the board's 91.40 MHz: every group the station sent, none twice, its name,
+// its text, its clock crossing into the new year, its AFs, its RT+ tags.
+TEST(Rds, ALiveReadingGivesTheStationsNameTextAndClock) {
+    sim::SimBoard board;
+    const Read r = readFor(board, 9140, 95);
+    EXPECT_EQ(r.reading.status, modes::kDone) << r.reading.message;
+    EXPECT_FALSE(board.isOpen()) << "the port is let go";
+    EXPECT_EQ(r.station.ps, "BENCH FM");
+    EXPECT_TRUE(anyHas(r.json, R"("radiotext":"The Resistors - Ohm Sweet Ohm","rt_ab":"A")"));
+    EXPECT_TRUE(anyHas(r.json, R"("radiotext":"Bench FM: tuned by hand since 1998","rt_ab":"B")"));
+    EXPECT_TRUE(anyHas(r.json, R"("clock_time":"2027-01-01T00:0)")) << "at 00:00 or 00:01";
+    EXPECT_TRUE(anyHas(r.json, R"("alt_frequencies_a":[91400,94200,102300])"));
+    EXPECT_TRUE(anyHas(r.json, R"("country":"de")"));
+    EXPECT_TRUE(anyHas(r.json, R"("pty_name":"SIMULATE")"));
+    EXPECT_TRUE(anyHas(r.json, R"({"content-type":"item.artist","data":"The Resistors"})"));
+    // At the specified pace a read takes 130 ms, longer than a group's 87.6: as many groups as
+    // the bus can read (7.7 a second), the rest counted lost, none read twice.
+    EXPECT_GE(r.reading.groups, 95 * 7);
+    EXPECT_GT(r.reading.overflows, 0);
+    for (std::size_t i = 1; i < r.groups.size(); ++i) {
+        EXPECT_FALSE(r.groups[i].blocks == r.groups[i - 1].blocks && r.groups[i].type() != 0)
+            << "group " << i << " read twice";
+    }
+    EXPECT_EQ(r.reading.badBlocks, 0);
+}
+
+// Each length convention of RadioText a station uses, and a name that changes.
+TEST(Rds, EachStationsConventionIsDecoded) {
+    struct Case {
+        int channel;
+        const char* ps;
+        const char* radiotext;
+    };
+    const Case cases[] = {
+        {9980, nullptr, "Padded to sixty-four characters with spaces, as many stations do"},
+        {10230, "KURZ FM ", "Short text in 2B groups"},
+        {10590, "ENDLESS ", "Traffic at half past"},
+    };
+    for (const Case& c : cases) {
+        sim::SimBoard board;
+        const Read r = readFor(board, c.channel, 20);
+        EXPECT_EQ(r.reading.status, modes::kDone) << c.channel << ": " << r.reading.message;
+        if (c.ps) {
+            EXPECT_EQ(r.station.ps, c.ps) << c.channel;
+        }
+        EXPECT_EQ(r.station.radiotext, c.radiotext) << c.channel;
+    }
+    // The rotating name shows each of its words whole, the one with an umlaut in UTF-8.
+    sim::SimBoard board;
+    const Read r = readFor(board, 9980, 20);
+    for (const char* name : {R"("ps":"RADIO   ")", R"("ps":"SIMULA- ")", R"("ps":"TED     ")",
+                             "\"ps\":\"M\xC3\xBCLLER  \""}) {
+        EXPECT_TRUE(anyHas(r.json, name)) << name;
+    }
+}
+
+TEST(Rds, AChannelWithoutRdsIsSaidToHaveNone) {
+    sim::SimBoard board;
+    const Read r = readFor(board, 8850, 30);
+    EXPECT_EQ(r.reading.status, modes::kFailed);
+    EXPECT_EQ(r.reading.message, "no RDS on FM:88.50 within 5 s (no sync)");
+    EXPECT_LT(board.clock().nowNs(), 10'000'000'000) << "said after a few seconds, not thirty";
+}
+
+// The bench's hex lines decode to what the groups themselves gave.
+TEST(Rds, HexLinesCarryTheGroupsUnchanged) {
+    sim::SimBoard board;
+    const Read r = readFor(board, 9140, 5);
+    rds::Decoder fromHex;
+    std::vector<std::string> json;
+    for (const rds::Group& g : r.groups) {
+        const rds::HexLine h = rds::parseHexLine(rds::hexLine(g));
+        ASSERT_EQ(h.kind, rds::HexLine::Kind::Group);
+        json.push_back(fromHex.decode(h.group).text());
+    }
+    EXPECT_EQ(json, r.json);
+    EXPECT_EQ(fromHex.station().ps, "BENCH FM");
+}
+
+}  // namespace
