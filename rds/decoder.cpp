@@ -39,7 +39,7 @@ std::optional<JsonObject> itemStarted(int pin) {
     const int hour = bits(pin, 6, 5);
     const int minute = bits(pin, 0, 6);
     if (day == 0 || hour > 23 || minute > 59) return std::nullopt;
-    char time[8];
+    char time[32];
     std::snprintf(time, sizeof time, "%02d:%02d", hour, minute);
     JsonObject o;
     o.set("day", day).set("time", time);
@@ -53,7 +53,7 @@ std::vector<std::int64_t> khzList(const std::vector<int>& khz) {
 }  // namespace
 
 std::string piText(int pi) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "0x%04X", pi & 0xFFFF);
     return text;
 }
@@ -80,7 +80,7 @@ std::optional<std::string> clockText(int mjd, int hour, int minute, int offsetHa
     const int k = (m1 == 14 || m1 == 15) ? 1 : 0;
     const int year = y1 + k + 1900;
     const int month = m1 - 1 - k * 12;
-    char text[40];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:00", year, month, day, minutes / 60,
                   minutes % 60);
     std::string out = text;
@@ -318,7 +318,7 @@ void Decoder::decodeSlowLabelling(const Group& g, JsonObject& out) {
             break;
         }
         case 6: {
-            char text[8];
+            char text[16];
             std::snprintf(text, sizeof text, "0x%03X", bits(c, 0, 12));
             out.set("slc_broadcaster_bits", text);
             break;

@@ -76,7 +76,7 @@ std::string hexLine(const Group& g) {
             out += "----";
             continue;
         }
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof text, "%04X", g.blocks[static_cast<std::size_t>(b)]);
         out += text;
     }
