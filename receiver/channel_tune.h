@@ -15,7 +15,8 @@ enum class TuneOutcome {
 
 // Tunes one channel (FM in 10 kHz units, AM in kHz) and waits for the chip to report the tune
 // complete: the tune frame, its own verdict (ERR: refused), then GET_INT_STATUS from when the
-// tune can first have ended until STCINT, ERR, no answer, or `timeoutMs`, on the line's clock.
+// tune can first have ended until STCINT, ERR, no answer, or `timeoutMs` on the line's clock
+// and three polls since the tune can have ended, whichever comes later.
 // On a port slow enough that the verdict and the poll's lead together outlast the tune, the
 // verdict is read only for a tune that does not complete: the tune is sent again and its verdict
 // tells a refused tune from one that never ends.

@@ -13,14 +13,19 @@ RdsStatus readRdsStatus(Receiver& rx, int arg) {
     rx.sendFrame({FM_RDS_STATUS, arg & 0xFF});
     if (!rx.answered()) return s;
     line::LineInterface& line = rx.line();
-    const std::int64_t untilNs = line.nowNs() + line::nsOfMs(kClearToSendBoundMs);
+    const std::int64_t startNs = line.nowNs();
+    const std::int64_t untilNs = startNs + line::nsOfMs(kClearToSendBoundMs);
+    const std::int64_t slowestDoneNs = startNs + line::nsOfMs(kSlowestCommandMs);
+    int readsAfterSlowest = 0;
     std::vector<int> r;
     do {
+        if (line.nowNs() >= slowestDoneNs) ++readsAfterSlowest;
         r = rx.readBytes(1 + kRdsStatusReplyBytes);
         s.answered = rx.answered();
         if (!s.answered) return s;
         s.clearToSend = (r[0] & kStatusCts) != 0;
-    } while (!s.clearToSend && line.nowNs() < untilNs && line.isOpen());
+    } while (!s.clearToSend && line.isOpen() &&
+             (line.nowNs() < untilNs || readsAfterSlowest < kPollsBeforeGivingUp));
     RdsStatus parsed = rdsStatusOf(r);
     parsed.answered = true;
     return parsed;

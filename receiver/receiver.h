@@ -59,7 +59,8 @@ class Receiver {
 
     // POWER_UP with the given function byte and analog audio out.
     void PowerUp(int function);
-    // AM power-up: the power-up frame alone at raised priority, then 250 ms for the chip.
+    // AM power-up: the power-up frame alone at raised priority, then si4735::kPowerUpMs for the
+    // chip.
     void Init_AM();
 
     // Any command frame (the bytes after the write address) as one write transaction, and one

@@ -6,6 +6,7 @@
 
 #include "line/port_text.h"
 #include "receiver/band_startup.h"
+#include "receiver/channel_tune.h"
 #include "receiver/receiver.h"
 #include "sim/adapter_model.h"
 #include "sim/sim_board.h"
@@ -115,6 +116,28 @@ TEST(Adapters, AFakedBreakHoldsTxdLowForItsNulAndItsReleaseWaitsForIt) {
     sim::AdapterModel clone(*line::adapterNamed("pl2303-clone"));
     EXPECT_TRUE(clone.setBreak(true, t0).refused);
     EXPECT_FALSE(clone.txdLow(t0 + ms));
+}
+
+// A USB adapter behind a hub (or passed into a virtual machine) takes 5 ms a line call: one
+// GET_INT_STATUS poll lasts longer than the 500 ms a tune is given. A chip that finishes after
+// the first poll asked (here 700 ms for an AM tune, as a busy machine makes it seem) is asked again
+// until it has had three polls, and seen to finish; one that never finishes is still given up.
+TEST(Adapters, ATuneOnASlowPortIsPolledUntilTheChipHasHadItsChance) {
+    line::AdapterProfile slow = *line::adapterNamed("pl2303");
+    slow.lineCallNs = 5'000'000;
+    sim::BoardConfig config;
+    config.adapter = slow;
+    config.timing.amChannelNs = 700'000'000;
+    config.timing.neverComplete = {1045};
+    sim::SimBoard board(config);
+    ASSERT_EQ(line::openFirstPort(board, {2}), 2);
+    receiver::Receiver rx(board);
+    receiver::BandStartup(rx, [](int) {}).startAm();
+    EXPECT_EQ(receiver::tuneChannel(rx, receiver::Band::Am, 1000, 500), receiver::TuneOutcome::Ok);
+    const std::int64_t startNs = board.clock().nowNs();
+    EXPECT_EQ(receiver::tuneChannel(rx, receiver::Band::Am, 1045, 500),
+              receiver::TuneOutcome::Timeout);
+    EXPECT_LT(board.clock().nowNs() - startNs, 5'000'000'000) << "given up after a few polls";
 }
 
 }  // namespace
