@@ -1,7 +1,9 @@
 #include "window/reply_text.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "receiver/commands.h"
 
@@ -22,8 +24,17 @@ void setReadout(QLineEdit* readout, const QString& text) {
     // A line edit keeps a margin of a few pixels inside its frame on each side.
     const QMargins m = readout->textMargins();
     const int room = readout->contentsRect().width() - m.left() - m.right() - 6;
-    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > 5) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (QFontMetrics(font).horizontalAdvance(text) > room) {
+        // Smaller a pixel at a time, from the size the font really has (points become pixels
+        // at the screen's resolution), down to what can still be read. A bitmap font (MS Sans
+        // Serif on Windows) keeps its few sizes whatever is asked: only an outline font shrinks.
+        font.setStyleStrategy(QFont::ForceOutline);
+        int pixels = QFontInfo(font).pixelSize();
+        if (pixels <= 0) pixels = qRound(font.pointSizeF() * readout->logicalDpiY() / 72.0);
+        font.setPixelSize(std::max(pixels, 8));
+        while (QFontMetrics(font).horizontalAdvance(text) > room && font.pixelSize() > 7) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
     }
     readout->setFont(font);
     readout->setText(text);

@@ -1,5 +1,6 @@
 // The whole bench on the simulated board: the real window, the receiver layer and the board's
 // chip, on a virtual clock.
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,25 +215,41 @@ TEST_F(BenchOnBoard, FmShowsTheStationsRdsWhileIdleAndAmClearsIt) {
     EXPECT_TRUE(rds->text().isEmpty()) << "88.50 has no RDS";
 }
 
-// A chip that does not answer: every readout says so whole, whatever its width.
+// A chip that does not answer: every readout says so whole, whatever its width, in the system's
+// font sized in points as here, or in pixels as on Windows.
 TEST(Readouts, KeineAntwortFitsEveryReadout) {
-    sim::BoardConfig config;
-    config.chipFitted = false;
-    sim::SimBoard board(config);
-    window::MainWindow w(board);
-    w.load();
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    for (const char* button : {"Command3", "Command7", "Command8"}) {
-        QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    const QFont system = QApplication::font();
+    QFont inPixels = system;
+    inPixels.setPixelSize(16);
+    for (const QFont& font : {system, inPixels}) {
+        QApplication::setFont(font);
+        sim::BoardConfig config;
+        config.chipFitted = false;
+        sim::SimBoard board(config);
+        window::MainWindow w(board);
+        w.load();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        for (const char* button : {"Command3", "Command7", "Command8"}) {
+            QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(button)),
+                              Qt::LeftButton);
+        }
+        for (const char* name : {"Text1", "Text2", "Text4", "Text5", "Text6"}) {
+            const QLineEdit* f = w.findChild<QLineEdit*>(QString::fromLatin1(name));
+            EXPECT_EQ(f->text(), QStringLiteral("keine Antwort")) << name;
+            const QFontMetrics metrics(f->font());
+            if (metrics.horizontalAdvance(QStringLiteral("iiii")) ==
+                metrics.horizontalAdvance(QStringLiteral("WWWW"))) {
+                GTEST_SKIP() << "no real font here: every character is a box of one width "
+                                "(Wine's offscreen platform)";
+            }
+            EXPECT_LT(QFontMetrics(f->font()).horizontalAdvance(f->text()),
+                      f->contentsRect().width() - 4)
+                << name << " is " << f->contentsRect().width() << " px wide, its font "
+                << f->font().toString().toStdString();
+        }
     }
-    for (const char* name : {"Text1", "Text2", "Text4", "Text5", "Text6"}) {
-        const QLineEdit* f = w.findChild<QLineEdit*>(QString::fromLatin1(name));
-        EXPECT_EQ(f->text(), QStringLiteral("keine Antwort")) << name;
-        EXPECT_LT(QFontMetrics(f->font()).horizontalAdvance(f->text()),
-                  f->contentsRect().width() - 4)
-            << name << " is " << f->contentsRect().width() << " px wide";
-    }
+    QApplication::setFont(system);
 }
 
 }  // namespace
