@@ -36,16 +36,12 @@ Measured readRds(const line::AdapterProfile& adapter, double seconds, bool until
     sim::SimBoard board(config);
     rds::Decoder decoder;
     Measured m;
-    std::int64_t onNs = -1;
     modes::RdsSetup setup;
     setup.channel = {receiver::Band::Fm, kChannel};
     setup.seconds = seconds;
-    setup.onStatus = [&](const receiver::RdsStatus&) {
-        if (onNs < 0) onNs = board.clock().nowNs();
-    };
-    setup.onGroup = [&](const rds::Group& g) {
+    setup.onGroup = [&](const rds::Group& g, const modes::RdsReading& sofar) {
         decoder.decode(g);
-        const double at = line::secondsOfNs(board.clock().nowNs() - onNs);
+        const double at = sofar.seconds;
         if (m.firstPsS < 0 && !decoder.station().ps.empty()) m.firstPsS = at;
         if (m.firstTextS < 0 && !decoder.station().radiotext.empty()) m.firstTextS = at;
     };
@@ -67,7 +63,7 @@ double frameMs(line::PortPace pace) {
     return line::busCostOf(
                [](line::LineInterface& l) {
                    receiver::Receiver rx(l);
-                   rx.sendFrame({receiver::si4735::FM_RDS_STATUS, receiver::si4735::kRdsIntAck});
+                   rx.sendFrame(receiver::rdsStatusFrame(receiver::si4735::kRdsIntAck));
                    rx.readBytes(1 + receiver::si4735::kRdsStatusReplyBytes);
                },
                pace)
@@ -78,7 +74,7 @@ double frameMs(line::PortPace pace) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 15;
-    const double stationRate = 1000.0 / modes::kRdsGroupMs;
+    const double stationRate = 1000.0 / rds::kGroupMs;
     int status = 0;
     std::printf("groups a second over %.0f s on FM:%.2f (the station sends %.2f)\n", seconds,
                 kChannel / 100.0, stationRate);

@@ -136,30 +136,21 @@ JsonObject Decoder::decode(const Group& g) {
     const int pi = piOf(g);
     if (pi >= 0) {
         out.set("pi", piText(pi));
-        if (pi != station_.pi) {
-            station_ = Station{};
-            ps_ = {};
-            radiotext_ = {};
-            ptyName_ = {};
-            longPs_ = {};
-            afs_ = {};
-            ecc_ = -1;
-            rtPlusGroupType_ = -1;
-            others_.clear();
-            psCandidates_ = {-1, -1, -1, -1};
-            station_.pi = pi;
+        if (pi != heard_.station.pi) {
+            heard_ = Heard{};
+            heard_.station.pi = pi;
         }
     }
     if (!g.has(B)) return out;
     out.set("group", g.typeName());
     const int b = g.block(B);
-    station_.tp = bits(b, 10, 1) != 0;
-    out.set("tp", station_.tp);
-    station_.ptyName = std::string(ptyName(bits(b, 5, 5), rbds_));
-    out.set("prog_type", station_.ptyName);
+    heard_.station.tp = bits(b, 10, 1) != 0;
+    out.set("tp", heard_.station.tp);
+    heard_.station.ptyName = std::string(ptyName(bits(b, 5, 5), rbds_));
+    out.set("prog_type", heard_.station.ptyName);
     const int type = g.type();
     const bool versionB = g.versionB();
-    if (rtPlusGroupType_ == type * 2 + (versionB ? 1 : 0)) {
+    if (heard_.rtPlusGroupType == type * 2 + (versionB ? 1 : 0)) {
         decodeRtPlus(g, out);
         return out;
     }
@@ -202,8 +193,8 @@ JsonObject Decoder::decode(const Group& g) {
 
 void Decoder::decodeBasicTuning(const Group& g, JsonObject& out) {
     const int b = g.block(B);
-    station_.ta = bits(b, 4, 1) != 0;
-    out.set("ta", station_.ta);
+    heard_.station.ta = bits(b, 4, 1) != 0;
+    out.set("ta", heard_.station.ta);
     out.set("is_music", bits(b, 3, 1) != 0);
     static const char* const kDiNames[] = {"dynamic_pty", "compressed", "artificial_head",
                                            "stereo"};
@@ -217,31 +208,32 @@ void Decoder::decodeBasicTuning(const Group& g, JsonObject& out) {
 // agrees.
 void Decoder::decodePs(const Group& g, JsonObject& out) {
     if (!g.has(D)) return;
-    if (ps_.width == 0) ps_.reset(4, 2);
+    if (heard_.ps.width == 0) heard_.ps.reset(4, 2);
     const int segment = bits(g.block(B), 0, 2);
     const int value = g.block(D);
     if (g.errors[D] >= kHeavilyCorrected) {
-        const bool agrees = psCandidates_[static_cast<std::size_t>(segment)] == value;
-        psCandidates_[static_cast<std::size_t>(segment)] = value;
+        const bool agrees = heard_.psCandidates[static_cast<std::size_t>(segment)] == value;
+        heard_.psCandidates[static_cast<std::size_t>(segment)] = value;
         if (!agrees) return;
     }
-    psCandidates_[static_cast<std::size_t>(segment)] = -1;
+    heard_.psCandidates[static_cast<std::size_t>(segment)] = -1;
     if (segment == 0) {
-        ps_.received = 0;
-        ps_.next = 0;
+        heard_.ps.received = 0;
+        heard_.ps.next = 0;
     }
-    if (segment != ps_.next) {  // out of order: this pass is broken, wait for the next
-        ps_.next = -1;
+    if (segment != heard_.ps.next) {  // out of order: this pass is broken, wait for the next
+        heard_.ps.next = -1;
         return;
     }
     char text[2];
     bytesOf(value, text);
-    ps_.put(segment, text);
-    ps_.next = segment + 1;
+    heard_.ps.put(segment, text);
+    heard_.ps.next = segment + 1;
     if (segment == 3) {
-        station_.ps = textOf(std::string_view(ps_.bytes.data(), ps_.bytes.size()));
-        out.set("ps", station_.ps);
-        ps_.next = -1;
+        heard_.station.ps =
+            textOf(std::string_view(heard_.ps.bytes.data(), heard_.ps.bytes.size()));
+        out.set("ps", heard_.station.ps);
+        heard_.ps.next = -1;
     }
 }
 
@@ -251,15 +243,15 @@ void Decoder::decodeAf(int c, JsonObject& out) {
     const int first = bits(c, 8, 8);
     const int second = bits(c, 0, 8);
     if (first >= kCountFirst && first <= kCountLast) {
-        afs_.start(first - kCountFirst);
-        afs_.add(second);
+        heard_.afs.start(first - kCountFirst);
+        heard_.afs.add(second);
     } else {
-        if (afs_.complete() || afs_.expected < 0) return;
-        afs_.add(first);
-        afs_.add(second);
+        if (heard_.afs.complete() || heard_.afs.expected < 0) return;
+        heard_.afs.add(first);
+        heard_.afs.add(second);
     }
-    if (!afs_.complete() || afs_.expected == 0) return;
-    const std::vector<int>& codes = afs_.codes;
+    if (!heard_.afs.complete() || heard_.afs.expected == 0) return;
+    const std::vector<int>& codes = heard_.afs.codes;
     const auto khz = [](int code) { return code < 0 ? -code : afKhz(code); };
     const int tuned = codes.front();
     bool methodB = codes.size() >= 3 && codes.size() % 2 == 1;
@@ -269,7 +261,7 @@ void Decoder::decodeAf(int c, JsonObject& out) {
     if (!methodB) {
         std::vector<int> list;
         for (const int code : codes) list.push_back(khz(code));
-        station_.alternatives = khzList(list);
+        heard_.station.alternatives = khzList(list);
         out.set("alt_frequencies_a", khzList(list));
     } else {
         std::vector<int> same;
@@ -283,10 +275,10 @@ void Decoder::decodeAf(int c, JsonObject& out) {
         b.set("tuned_frequency", khz(tuned));
         b.set("same_programme", khzList(same));
         b.set("regional_variants", khzList(regional));
-        station_.alternatives = khzList(same);
+        heard_.station.alternatives = khzList(same);
         out.set("alt_frequencies_b", std::move(b));
     }
-    afs_.expected = -1;  // given: the next list starts again at its count
+    heard_.afs.expected = -1;  // given: the next list starts again at its count
 }
 
 void Decoder::decodeSlowLabelling(const Group& g, JsonObject& out) {
@@ -299,12 +291,12 @@ void Decoder::decodeSlowLabelling(const Group& g, JsonObject& out) {
     out.set("has_linkage", bits(c, 15, 1) != 0);
     switch (bits(c, 12, 3)) {
         case 0: {
-            ecc_ = bits(c, 0, 8);
-            if (station_.pi >= 0) {
-                const std::string_view country = countryOf(ecc_, bits(station_.pi, 12, 4));
+            if (heard_.station.pi >= 0) {
+                const std::string_view country =
+                    countryOf(bits(c, 0, 8), bits(heard_.station.pi, 12, 4));
                 if (!country.empty()) {
-                    station_.country = std::string(country);
-                    out.set("country", station_.country);
+                    heard_.station.country = std::string(country);
+                    out.set("country", heard_.station.country);
                 }
             }
             break;
@@ -312,8 +304,8 @@ void Decoder::decodeSlowLabelling(const Group& g, JsonObject& out) {
         case 3: {
             const std::string_view language = languageName(bits(c, 0, 8));
             if (!language.empty()) {
-                station_.language = std::string(language);
-                out.set("language", station_.language);
+                heard_.station.language = std::string(language);
+                out.set("language", heard_.station.language);
             }
             break;
         }
@@ -340,7 +332,7 @@ void Decoder::decodeRadioText(const Group& g, JsonObject& out) {
     const int width = versionB ? 2 : 4;
     const int ab = bits(g.block(B), 4, 1);
     const int segment = bits(g.block(B), 0, 4);
-    Segments& rt = radiotext_;
+    Segments& rt = heard_.radiotext;
     if (rt.width != width || rt.ab != ab) {
         rt.reset(16, width);
         rt.ab = ab;
@@ -351,7 +343,7 @@ void Decoder::decodeRadioText(const Group& g, JsonObject& out) {
             trimRight(textOf(std::string_view(rt.bytes.data(), static_cast<std::size_t>(length))));
         rt.given = true;
         if (text.empty()) return;
-        station_.radiotext = text;
+        heard_.station.radiotext = text;
         out.set("radiotext", text);
         out.set("rt_ab", ab ? "B" : "A");
     };
@@ -393,7 +385,7 @@ void Decoder::decodeRadioText(const Group& g, JsonObject& out) {
 void Decoder::decodeOdaAnnouncement(const Group& g) {
     if (!g.has(D) || g.block(D) != kRtPlusAid) return;
     const int application = bits(g.block(B), 0, 5);  // type in bits 4..1, version in bit 0
-    rtPlusGroupType_ = bits(application, 1, 4) * 2 + bits(application, 0, 1);
+    heard_.rtPlusGroupType = bits(application, 1, 4) * 2 + bits(application, 0, 1);
 }
 
 // RadioText+: two tags, each a content type, a start and a length in the current RadioText.
@@ -413,7 +405,7 @@ void Decoder::decodeRtPlus(const Group& g, JsonObject& out) {
         {bits(c, 0, 1) << 5 | bits(d, 11, 5), bits(d, 5, 6), bits(d, 0, 5)},
     };
     std::vector<JsonObject> list;
-    const std::string& rt = station_.radiotext;
+    const std::string& rt = heard_.station.radiotext;
     for (const Tag& t : tags) {
         const std::string_view type = rtPlusContentType(t.type);
         if (t.type == 0 || type.empty() || rt.empty()) continue;
@@ -455,7 +447,7 @@ void Decoder::decodeClock(const Group& g, JsonObject& out) {
     const int minute = bits(d, 6, 6);
     const int offset = bits(d, 0, 5) * (bits(d, 5, 1) ? -1 : 1);
     if (const auto text = clockText(mjd, hour, minute, offset)) {
-        station_.clockTime = *text;
+        heard_.station.clockTime = *text;
         out.set("clock_time", *text);
     }
 }
@@ -464,17 +456,17 @@ void Decoder::decodePtyName(const Group& g, JsonObject& out) {
     if (!g.has(C) || !g.has(D)) return;
     const int ab = bits(g.block(B), 4, 1);
     const int segment = bits(g.block(B), 0, 1);
-    if (ptyName_.width == 0 || ptyName_.ab != ab) {
-        ptyName_.reset(2, 4);
-        ptyName_.ab = ab;
+    if (heard_.ptyName.width == 0 || heard_.ptyName.ab != ab) {
+        heard_.ptyName.reset(2, 4);
+        heard_.ptyName.ab = ab;
     }
     char text[4];
     bytesOf(g.block(C), text);
     bytesOf(g.block(D), text + 2);
-    ptyName_.put(segment, text);
-    if (segment == 1 && ptyName_.allUpTo(1)) {
-        out.set("pty_name", textOf(std::string_view(ptyName_.bytes.data(), 8)));
-        ptyName_.received = 0;
+    heard_.ptyName.put(segment, text);
+    if (segment == 1 && heard_.ptyName.allUpTo(1)) {
+        out.set("pty_name", textOf(std::string_view(heard_.ptyName.bytes.data(), 8)));
+        heard_.ptyName.received = 0;
     }
 }
 
@@ -483,7 +475,7 @@ void Decoder::decodeOtherNetwork(const Group& g, JsonObject& out) {
     if (!g.has(D)) return;
     const int b = g.block(B);
     const int onPi = g.block(D);
-    OtherNetwork& on = others_[onPi];
+    OtherNetwork& on = heard_.others[onPi];
     JsonObject o;
     o.set("pi", piText(onPi));
     o.set("tp", bits(b, 4, 1) != 0);
@@ -539,27 +531,27 @@ void Decoder::decodeOtherNetwork(const Group& g, JsonObject& out) {
 // Long PS: eight segments of four bytes, UTF-8 as sent, ended early by an end-of-text.
 void Decoder::decodeLongPs(const Group& g, JsonObject& out) {
     if (!g.has(C) || !g.has(D)) return;
-    if (longPs_.width == 0) longPs_.reset(8, 4);
+    if (heard_.longPs.width == 0) heard_.longPs.reset(8, 4);
     const int segment = bits(g.block(B), 0, 3);
-    if (segment == 0 && longPs_.given) longPs_.reset(8, 4);
+    if (segment == 0 && heard_.longPs.given) heard_.longPs.reset(8, 4);
     char text[4];
     bytesOf(g.block(C), text);
     bytesOf(g.block(D), text + 2);
-    longPs_.put(segment, text);
-    if (longPs_.given) return;
+    heard_.longPs.put(segment, text);
+    if (heard_.longPs.given) return;
     int length = -1;
     for (int i = 0; i < 4 && length < 0; ++i) {
         if (text[i] == kEndOfText) length = segment * 4 + i;
     }
-    if (length < 0 && longPs_.allUpTo(7)) length = 32;
-    if (length < 0 || !longPs_.allUpTo(segment)) return;
-    std::string value(longPs_.bytes.data(), static_cast<std::size_t>(length));
+    if (length < 0 && heard_.longPs.allUpTo(7)) length = 32;
+    if (length < 0 || !heard_.longPs.allUpTo(segment)) return;
+    std::string value(heard_.longPs.bytes.data(), static_cast<std::size_t>(length));
     const std::size_t nul = value.find('\0');
     if (nul != std::string::npos) value.resize(nul);
     value = trimRight(value);
-    longPs_.given = true;
+    heard_.longPs.given = true;
     if (value.empty()) return;
-    station_.longPs = value;
+    heard_.station.longPs = value;
     out.set("long_ps", value);
 }
 

@@ -37,7 +37,7 @@ class Decoder {
     // One group's fields. A block that is missing or uncorrectable is never decoded; a group
     // without block B gives its PI alone (if any), one without either gives an empty object.
     JsonObject decode(const Group& g);
-    const Station& station() const { return station_; }
+    const Station& station() const { return heard_.station; }
 
   private:
     // Text that comes in segments: PS (4 of 2), RadioText (16 of 4 or of 2), PTYN (2 of 4),
@@ -51,7 +51,6 @@ class Decoder {
         int next = 0;                // PS: the segment expected next, for an in-order pass
         int last = -1;               // RadioText: the highest segment seen of this message
         void reset(int segments, int segmentWidth);
-        int count() const { return static_cast<int>(bytes.size()) / width; }
         void put(int segment, const char* text);
         bool has(int segment) const { return (received >> segment) & 1; }
         bool allUpTo(int segment) const;  // 0..segment received
@@ -85,17 +84,21 @@ class Decoder {
     void decodeOtherNetwork(const Group& g, JsonObject& out);
     void decodeLongPs(const Group& g, JsonObject& out);
 
+    // What has been heard of the station on air; a new PI starts all of it again.
+    struct Heard {
+        Station station;
+        Segments ps;
+        std::array<int, 4> psCandidates{-1, -1, -1, -1};  // a BLE 2 segment awaiting a second pass
+        Segments radiotext;
+        Segments ptyName;
+        Segments longPs;
+        AfList afs;
+        int rtPlusGroupType = -1;  // the group (type * 2 + version B) that carries RadioText+
+        std::map<int, OtherNetwork> others;
+    };
+
     bool rbds_;
-    Station station_;
-    Segments ps_;
-    std::array<int, 4> psCandidates_{-1, -1, -1, -1};  // a BLE 2 segment awaiting a second pass
-    Segments radiotext_;
-    Segments ptyName_;
-    Segments longPs_;
-    AfList afs_;
-    int ecc_ = -1;
-    int rtPlusGroupType_ = -1;  // the group (type * 2 + version B) that carries RadioText+
-    std::map<int, OtherNetwork> others_;
+    Heard heard_;
 };
 
 // A PI as RDS tools print it: "0x6204".

@@ -9,6 +9,10 @@ namespace rds {
 
 enum Block { A = 0, B = 1, C = 2, D = 3 };
 
+// How long one group takes on the air, ms: four 26-bit blocks at 1187.5 bit/s (87.6 ms, 11.4
+// groups a second).
+inline constexpr double kGroupMs = 104 / 1.1875;
+
 // A block's error level as the receiver gives it (the SI4735's BLE): 0 no errors, 1 one or two
 // bits corrected, 2 three to five corrected, 3 uncorrectable. A block that never arrived counts
 // as 3.

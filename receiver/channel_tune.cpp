@@ -4,28 +4,26 @@
 #include "line/i2c_bus.h"
 #include "line/time_units.h"
 #include "receiver/commands.h"
+#include "receiver/poll_bound.h"
 
 namespace receiver {
 namespace {
 
 // After a tune frame: the chip's verdict on the frame itself (ERR: it refused the frequency),
 // where `verdict` asks for it, then GET_INT_STATUS until the tune is complete (STCINT), the chip
-// refuses that (ERR), nothing answers, or the time-out has passed and kPollsBeforeGivingUp polls
-// have asked since the tune can have ended (on a slow port, a USB adapter behind a hub at 0.4 s
-// a poll, or a busy machine, one poll can outlast the time-out, and a chip that finishes a
-// little late would be written off unasked). Stops asking once the port has gone. The first poll
+// refuses that (ERR), nothing answers, or the time-out has passed with three polls since the
+// tune can have ended (PollBound). Stops asking once the port has gone. The first poll
 // waits for `firstPollNs`, when the tune can first have ended; the status byte read right after
 // the tune frame (its verdict) fills part of that wait.
 TuneOutcome outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs, bool verdict) {
     line::LineInterface& line = rx.line();
-    const std::int64_t deadline = line.nowNs() + line::nsOfMs(timeoutMs);
-    int pollsSinceEnd = 0;  // status reads that began once the tune could have ended
+    PollBound bound(line, line.nowNs() + line::nsOfMs(timeoutMs), firstPollNs);
     const auto untilFirstPoll = [&] {
         const std::int64_t now = line.nowNs();
         if (firstPollNs > now) rx.wait(line::msOfNs(firstPollNs - now));
     };
     const auto poll = [&] {
-        if (line.nowNs() >= firstPollNs) ++pollsSinceEnd;
+        bound.polling();
         rx.Get_Int_Status();
     };
     if (verdict) {
@@ -39,9 +37,7 @@ TuneOutcome outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs, 
         if (!line.isOpen() || !rx.answered()) return TuneOutcome::NoAnswer;
         if ((status & si4735::kStatusErr) != 0) return TuneOutcome::Refused;
         if ((status & si4735::kStatusStcInt) != 0) return TuneOutcome::Ok;
-        if (line.nowNs() > deadline && pollsSinceEnd >= si4735::kPollsBeforeGivingUp) {
-            return TuneOutcome::Timeout;
-        }
+        if (bound.passed()) return TuneOutcome::Timeout;
         if (first) untilFirstPoll();
         poll();
     }

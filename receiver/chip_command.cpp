@@ -21,13 +21,10 @@ CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyB
     a.answered = rx.answered();
     if (!a.answered) return a;
     line::LineInterface& line = rx.line();
-    const std::int64_t startNs = line.nowNs();
-    const std::int64_t untilNs = startNs + line::nsOfMs(boundMs);
-    const std::int64_t slowestDoneNs = startNs + line::nsOfMs(kSlowestCommandMs);
-    int pollsAfterSlowest = 0;
+    PollBound bound = clearToSendBound(line, boundMs);
     // The status alone until CTS: a read is a bus transaction of its own, no fixed wait between.
     while (true) {
-        if (line.nowNs() >= slowestDoneNs) ++pollsAfterSlowest;
+        bound.polling();
         a.reply = rx.readBytes(1);
         ++a.polls;
         if (!rx.answered()) {
@@ -35,14 +32,19 @@ CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyB
             return a;
         }
         a.clearToSend = (a.reply.front() & kStatusCts) != 0;
-        if (a.clearToSend || !line.isOpen()) break;
-        if (line.nowNs() >= untilNs && pollsAfterSlowest >= kPollsBeforeGivingUp) break;
+        if (a.clearToSend || !line.isOpen() || bound.passed()) break;
     }
     if (a.clearToSend && replyBytes > 0) {
         a.reply = rx.readBytes(1 + replyBytes);
         a.answered = rx.answered();
     }
     return a;
+}
+
+PollBound clearToSendBound(const line::LineInterface& line, double boundMs) {
+    const std::int64_t startNs = line.nowNs();
+    return PollBound(line, startNs + line::nsOfMs(boundMs),
+                     startNs + line::nsOfMs(kSlowestCommandMs));
 }
 
 std::vector<int> setPropertyFrame(int number, int value) {

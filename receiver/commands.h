@@ -66,13 +66,11 @@ inline constexpr int kMaxReadAfterStatus = 15;
 
 // Waits, ms. POWER_UP is the chip's slowest command: the programming guide gives it 110 ms to
 // CTS. The band starts wait a fixed 250 ms after it, with room for the crystal to come up; a wait
-// that polls for CTS allows 1 s, with room for a slow adapter's status reads as well, and gives
-// up only once three polls have asked after the slowest command can have ended (on a port whose
-// poll outlasts the second, one poll would decide).
+// that polls for CTS allows 1 s, with room for a slow adapter's status reads as well (and
+// PollBound's three polls after the slowest command can have ended).
 inline constexpr double kSlowestCommandMs = 110;
 inline constexpr double kPowerUpMs = 250;
 inline constexpr double kClearToSendBoundMs = 1000;
-inline constexpr int kPollsBeforeGivingUp = 3;
 
 // Properties the bench writes.
 inline constexpr int PROP_AM_CHANNEL_FILTER = 0x3102;

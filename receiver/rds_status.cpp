@@ -1,6 +1,5 @@
 #include "receiver/rds_status.h"
 
-#include "line/time_units.h"
 #include "receiver/chip_command.h"
 #include "receiver/commands.h"
 
@@ -10,25 +9,25 @@ using namespace si4735;
 
 RdsStatus readRdsStatus(Receiver& rx, int arg) {
     RdsStatus s;
-    rx.sendFrame({FM_RDS_STATUS, arg & 0xFF});
+    rx.sendFrame(rdsStatusFrame(arg));
     if (!rx.answered()) return s;
     line::LineInterface& line = rx.line();
-    const std::int64_t startNs = line.nowNs();
-    const std::int64_t untilNs = startNs + line::nsOfMs(kClearToSendBoundMs);
-    const std::int64_t slowestDoneNs = startNs + line::nsOfMs(kSlowestCommandMs);
-    int readsAfterSlowest = 0;
+    PollBound bound = clearToSendBound(line);
     std::vector<int> r;
     do {
-        if (line.nowNs() >= slowestDoneNs) ++readsAfterSlowest;
+        bound.polling();
         r = rx.readBytes(1 + kRdsStatusReplyBytes);
         s.answered = rx.answered();
         if (!s.answered) return s;
         s.clearToSend = (r[0] & kStatusCts) != 0;
-    } while (!s.clearToSend && line.isOpen() &&
-             (line.nowNs() < untilNs || readsAfterSlowest < kPollsBeforeGivingUp));
+    } while (!s.clearToSend && line.isOpen() && !bound.passed());
     RdsStatus parsed = rdsStatusOf(r);
     parsed.answered = true;
     return parsed;
+}
+
+std::vector<int> rdsStatusFrame(int arg) {
+    return {FM_RDS_STATUS, arg & 0xFF};
 }
 
 RdsStatus rdsStatusOf(const std::vector<int>& r) {

@@ -21,6 +21,9 @@ struct RdsStatus {
     bool hasGroup() const { return clearToSend && !refused && fifoUsed > 0; }
 };
 
+// The FM_RDS_STATUS frame with its argument (kRdsIntAck, kRdsEmptyFifo, kRdsStatusOnly).
+std::vector<int> rdsStatusFrame(int arg);
+
 // A reply as read (the status byte and twelve bytes after it) taken apart. `answered` is left
 // to the caller.
 RdsStatus rdsStatusOf(const std::vector<int>& reply);

@@ -6,8 +6,9 @@
 #include <vector>
 
 // What an FM station broadcasts in RDS, and the groups its encoder sends, one every 87.6 ms
-// (four 26-bit blocks at 1187.5 bit/s), on the board's clock. Written from the standard (EN 50067,
-// the RadioText+ specification), apart from the bench's decoder, so that each checks the other.
+// (four 26-bit blocks at 1187.5 bit/s), on the board's clock. Written from the RDS standard
+// (EN 50067) and the RadioText+ document of the RDS Forum, apart from the bench's decoder, so
+// that each checks the other.
 namespace sim {
 
 // How a station lays out its RadioText, as stations are seen to do.

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <cmath>
 
 #include "receiver/chip_command.h"
 #include "receiver/commands.h"
@@ -22,8 +23,8 @@ constexpr int kWidth = 3225;
 constexpr int kHeight = 255;
 
 constexpr int kPropertyMs = 10;  // a SET_PROPERTY until CTS
-constexpr int kGroupMs = 88;     // one group on the air (87.6 ms), rounded up
-constexpr int kResumeMs = 500;   // after a user's input has run its handler
+
+constexpr int kResumeMs = 500;  // after a user's input has run its handler
 
 bool isUserInput(QEvent::Type type) {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
@@ -100,14 +101,19 @@ void RdsLine::step() {
     if (!steps_.empty() && !timer_.isActive()) timer_.start(0);
 }
 
-void RdsLine::queueProperty(int number, int value) {
-    std::vector<int> bytes{si::kWriteAddress};
-    for (const int b : receiver::setPropertyFrame(number, value)) bytes.push_back(b);
+// A command frame to the chip: START with the write address, then each byte a step; the step
+// the caller queues after it sends the STOP.
+void RdsLine::queueWrite(const std::vector<int>& frame) {
     steps_.emplace_back([this] {
         rx_.bus().i2cStart();
         inTransaction_ = true;
+        rx_.bus().i2cOut(si::kWriteAddress);
     });
-    for (const int b : bytes) steps_.emplace_back([this, b] { rx_.bus().i2cOut(b); });
+    for (const int b : frame) steps_.emplace_back([this, b] { rx_.bus().i2cOut(b); });
+}
+
+void RdsLine::queueProperty(int number, int value) {
+    queueWrite(receiver::setPropertyFrame(number, value));
     steps_.emplace_back([this] {
         rx_.bus().i2cStop();
         inTransaction_ = false;
@@ -117,13 +123,7 @@ void RdsLine::queueProperty(int number, int value) {
 
 // FM_RDS_STATUS with INTACK, then its status and twelve reply bytes, a byte a step.
 void RdsLine::queueStatusRead() {
-    steps_.emplace_back([this] {
-        rx_.bus().i2cStart();
-        inTransaction_ = true;
-    });
-    for (const int b : {si::kWriteAddress, si::FM_RDS_STATUS, si::kRdsIntAck}) {
-        steps_.emplace_back([this, b] { rx_.bus().i2cOut(b); });
-    }
+    queueWrite(receiver::rdsStatusFrame(si::kRdsIntAck));
     steps_.emplace_back([this] {
         rx_.bus().i2cStop();
         rx_.bus().i2cStart();
@@ -157,7 +157,7 @@ void RdsLine::groupRead() {
     }
     queueStatusRead();
     // More groups waiting: on at once; else the next one is a group's time away.
-    timer_.start(s.hasGroup() && s.fifoUsed > 1 ? 0 : kGroupMs);
+    timer_.start(s.hasGroup() && s.fifoUsed > 1 ? 0 : static_cast<int>(std::ceil(rds::kGroupMs)));
 }
 
 void RdsLine::show() {

@@ -36,6 +36,7 @@ class RdsLine : public QObject {
   private:
     void step();
     void endTransaction();
+    void queueWrite(const std::vector<int>& frame);
     void queueProperty(int number, int value);
     void queueStatusRead();
     void groupRead();

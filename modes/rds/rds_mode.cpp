@@ -97,8 +97,8 @@ int runDecode(ModeContext& c) {
 class Panel {
   public:
     explicit Panel(std::ostream& out) : out_(out) {}
-    void draw(const rds::Station& st, const RdsReading& r, bool sync) {
-        const std::vector<std::string> lines = rdsPanel(st, r, sync, terminalColumns());
+    void draw(const rds::Station& st, const RdsReading& r) {
+        const std::vector<std::string> lines = rdsPanel(st, r, terminalColumns());
         if (drawn_ > 0) out_ << "\033[" << drawn_ << 'A';
         for (const std::string& line : lines) out_ << "\r\033[K" << line << '\n';
         out_ << std::flush;
@@ -129,36 +129,23 @@ int runRead(ModeContext& c) {
         return stop() || readerGone;
     };
     Panel panel(c.out);
-    RdsReading live;
-    bool sync = false;
-    const std::int64_t startNs = c.backend.nowNs();
-    std::int64_t drawnNs = startNs - line::nsOfMs(kPanelMs);
-    setup.onStatus = [&](const receiver::RdsStatus& s) {
-        sync = s.sync;
-        if (s.groupsLost) ++live.overflows;
-    };
-    setup.onGroup = [&](const rds::Group& g) {
+    std::int64_t drawnNs = c.backend.nowNs() - line::nsOfMs(kPanelMs);
+    setup.onGroup = [&](const rds::Group& g, const RdsReading& sofar) {
         const rds::JsonObject fields = decoder.decode(g);
-        ++live.groups;
-        for (const int ble : g.errors) {
-            ++live.blocks;
-            if (ble >= rds::kUncorrectable) ++live.badBlocks;
-        }
         if (hex) {
             c.out << rds::hexLine(g) << '\n' << std::flush;
         } else if (json) {
             if (!fields.empty()) c.out << fields.text() << '\n' << std::flush;
         } else if (const std::int64_t now = c.backend.nowNs();
                    now - drawnNs >= line::nsOfMs(kPanelMs)) {
-            live.seconds = line::secondsOfNs(now - startNs);
-            panel.draw(decoder.station(), live, sync);
+            panel.draw(decoder.station(), sofar);
             drawnNs = now;
         }
         readerGone = !c.out;
     };
     const RdsReading r = runRds(c.line, setup);
     if (readerGone) return kDone;
-    if (!hex && !json && r.groups > 0) panel.draw(decoder.station(), r, sync);
+    if (!hex && !json && r.groups > 0) panel.draw(decoder.station(), r);
     if (r.groups > 0) c.err << c.program << ": " << rdsSummary(r) << '\n';
     return reportOutcome(c, r);
 }

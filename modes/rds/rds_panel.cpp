@@ -33,8 +33,7 @@ std::string fitted(const std::string& line, int columns) {
 
 }  // namespace
 
-std::vector<std::string> rdsPanel(const rds::Station& st, const RdsReading& r, bool sync,
-                                  int columns) {
+std::vector<std::string> rdsPanel(const rds::Station& st, const RdsReading& r, int columns) {
     std::vector<std::string> lines;
     std::string station = "PI ";
     station += st.pi >= 0 ? rds::piText(st.pi) : std::string("------");
@@ -60,7 +59,7 @@ std::vector<std::string> rdsPanel(const rds::Station& st, const RdsReading& r, b
     reception += std::to_string(r.overflows);
     reception += " overflows, block errors ";
     reception += format("%.1f %%", errorPercent(r));
-    reception += sync ? ", sync" : ", no sync";
+    reception += r.sync ? ", sync" : ", no sync";
     lines.push_back(reception);
     for (std::string& line : lines) line = fitted(line, columns);
     return lines;

@@ -10,7 +10,7 @@ namespace modes {
 
 // The live panel on a terminal, a line each: the station (PI, PS, PTY, TP/TA), its RadioText,
 // clock and AFs, and the reception (groups a second, overflows, block error rate, sync).
-std::vector<std::string> rdsPanel(const rds::Station& station, const RdsReading& reading, bool sync,
+std::vector<std::string> rdsPanel(const rds::Station& station, const RdsReading& reading,
                                   int columns);
 
 // One line for standard error at the end: "812 groups in 71.3 s (11.4 a second), 0 overflows,

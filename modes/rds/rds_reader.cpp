@@ -6,6 +6,7 @@
 #include "modes/common/bus_text.h"
 #include "receiver/channel_tune.h"
 #include "receiver/commands.h"
+#include "receiver/rds_status.h"
 
 namespace modes {
 namespace {
@@ -64,7 +65,7 @@ RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
         if (!s.answered) return failed("the chip stopped answering");
         if (!s.clearToSend) return failed("the chip did not get clear to send");
         if (s.refused) return failed("the chip refused FM_RDS_STATUS");
-        setup.onStatus(s);
+        r.sync = s.sync;
         if (s.groupsLost) ++r.overflows;
         if (s.hasGroup()) {
             ++r.groups;
@@ -73,7 +74,8 @@ RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
                 ++r.blocks;
                 if (ble >= rds::kUncorrectable) ++r.badBlocks;
             }
-            setup.onGroup(s.group);
+            r.seconds = line::secondsOfNs(lastGroupNs - startNs);
+            setup.onGroup(s.group, r);
             if (s.fifoUsed > 1) continue;  // more waiting: read on at once
         } else if (r.groups == 0 && line::msOfNs(line.nowNs() - lastGroupNs) > setup.noRdsMs) {
             r.seconds = line::secondsOfNs(line.nowNs() - startNs);
@@ -81,7 +83,7 @@ RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
                           secondsText(setup.noRdsMs) + (s.sync ? "" : " (no sync)"));
         }
         // The FIFO is empty: the next group is a group's time after the last look at it.
-        const double waitMs = kRdsGroupMs - line::msOfNs(line.nowNs() - polledNs);
+        const double waitMs = rds::kGroupMs - line::msOfNs(line.nowNs() - polledNs);
         if (waitMs > 0) rx.wait(waitMs);
     }
     r.seconds = line::secondsOfNs(line.nowNs() - startNs);

@@ -69,9 +69,10 @@ TEST(NativeLines, WindowsLineCallsOnHandlesThatAreNoPort) {
 }
 #endif
 
-// Compared as text only: nothing here opens a device.
+// The device names compared as text only: nothing here opens, stats or lists a device (the
+// machine's own /dev/ttyS0 may be its console).
 TEST(PortNames, ComOneToFourAreThePlatformsFirstFourSerialPorts) {
-    const auto text = [](const std::array<const char*, 4>& table) {
+    const auto text = [](const line::SerialDevices& table) {
         std::string out;
         for (const char* device : table) out += std::string(device) + " ";
         return out;

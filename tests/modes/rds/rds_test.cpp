@@ -22,7 +22,7 @@ Read readFor(sim::SimBoard& board, int channel, double seconds) {
     modes::RdsSetup setup;
     setup.channel = {receiver::Band::Fm, channel};
     setup.seconds = seconds;
-    setup.onGroup = [&](const rds::Group& g) {
+    setup.onGroup = [&](const rds::Group& g, const modes::RdsReading&) {
         r.groups.push_back(g);
         r.json.push_back(decoder.decode(g).text());
     };
