@@ -14,6 +14,7 @@ class CountingLine final : public LineInterface {
         r.measured = true;
         r.delayNs = pace.readBackNs;
         setReadBack(r);
+        setBusStepMs(pace.stepMs);
     }
     BusCost cost;
     std::int16_t OPENCOM(const char*) override { return 1; }

@@ -8,11 +8,13 @@
 namespace line {
 
 // How fast a port is: the time one line change takes, how late its CTS follows SDA, and the time
-// of one CTS read (a USB transfer on some adapters, a look into the driver's cache on others).
+// of one CTS read (a USB transfer on some adapters, a look into the driver's cache on others),
+// and the step the bus runs at.
 struct PortPace {
     std::int64_t lineCallNs = 0;
     std::int64_t readBackNs = 0;
     std::int64_t ctsReadNs = 0;
+    double stepMs = kSpecStepMs;  // the bus's step (line/bus_pace.h)
 };
 
 // What a sequence of line routines costs on the bus: how many line calls it makes and how long

@@ -2,14 +2,17 @@
 
 #include <cstdint>
 
+#include "line/bus_pace.h"
 #include "line/line_interface.h"
 
 namespace line {
 
 // I2C master clocked by hand on the port's modem lines:
 //   DTR on pulls SDA low, RTS on pulls SCL low, CTS on means SDA is low on the bus.
-// Every line change is followed by one bus step of kStepMs; the master never reads SCL back and
-// never waits for the slave (no clock stretching, no time-outs, no retries).
+// Every line change is followed by one bus step, the line's busStepMs (the specified kStepMs
+// unless another pace was chosen), and each acknowledge clock by a pause in the same proportion;
+// the master never reads SCL back and never waits for the slave (no clock stretching, no
+// time-outs, no retries).
 // On a port whose CTS shows SDA only some time after it changes (a USB adapter that caches its
 // modem status: LineInterface::readBack), each read of SDA comes no earlier than that delay after
 // the last line change that could move SDA: a DTR change, or SCL falling (the slave puts up its
@@ -17,8 +20,10 @@ namespace line {
 // changes.
 class I2cBus {
   public:
-    static constexpr double kStepMs = 0.2;      // T: wait after every line change, ms
-    static constexpr double kAckPauseMs = 2.2;  // wait after the acknowledge clock of a byte, ms
+    // The specified pace: T, the wait after every line change, and the wait after the
+    // acknowledge clock of a byte, ms.
+    static constexpr double kStepMs = kSpecStepMs;
+    static constexpr double kAckPauseMs = kSpecAckPauseMs;
 
     explicit I2cBus(LineInterface& line) : line_(line) {}
 
@@ -41,7 +46,8 @@ class I2cBus {
     void i2cNak();
 
   private:
-    // The port's read-back delay, taken at the start of each operation: 0 on most ports.
+    // The port's read-back delay (0 on most ports) and the line's step, taken at the start of
+    // each operation.
     void refresh();
     // SDA may move from now on: the master changed it, or SCL fell and the slave may.
     void sdaMayMove() {
@@ -51,18 +57,20 @@ class I2cBus {
     void dtr(int on) {
         line_.DTR(on);
         sdaMayMove();
-        line_.DELAY(kStepMs);
+        line_.DELAY(stepMs_);
     }
     void rts(int on) {
         line_.RTS(on);
         if (on != 0) sdaMayMove();
-        line_.DELAY(kStepMs);
+        line_.DELAY(stepMs_);
     }
 
     LineInterface& line_;
     std::int64_t readBackNs_ = 0;
     std::int64_t sdaMovedNs_ = 0;
     bool movedSeen_ = false;
+    double stepMs_ = kStepMs;
+    double ackPauseMs_ = kAckPauseMs;
 };
 
 }  // namespace line

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "line/bus_pace.h"
+
 namespace line {
 
 // How a port's CTS input follows SDA, as measured when the port opened (line/read_back.h). A
@@ -71,6 +73,11 @@ class LineInterface {
     virtual ReadBack readBack() const { return readBack_; }
     virtual void setReadBack(const ReadBack& readBack) { readBack_ = readBack; }
 
+    // The wait after every line change on the bus, ms (line/bus_pace.h); the specified 0.2 ms
+    // unless the command line or a probe chose another. Not the library's: its bus had one pace.
+    virtual double busStepMs() const { return busStepMs_; }
+    virtual void setBusStepMs(double ms) { busStepMs_ = ms; }
+
   protected:
     LineInterface() = default;
     LineInterface(const LineInterface&) = default;
@@ -78,6 +85,7 @@ class LineInterface {
 
   private:
     ReadBack readBack_;
+    double busStepMs_ = kSpecStepMs;
 };
 
 }  // namespace line

@@ -33,14 +33,17 @@ struct CallTimes {
     int reads = 0;
 };
 
-// Reads CTS until it shows `on` or the bound passes.
+// Reads CTS until it shows `on` or the bound passes. A change the second read shows counts as
+// at once: a board's own edges (a rise through the pull-ups, the level shifter) take
+// microseconds, which every bus step waits out; an adapter that reports CTS late is a
+// millisecond late.
 Seen awaitCts(LineInterface& line, bool on, std::int64_t changedNs, CallTimes& times) {
-    for (bool first = true;; first = false) {
+    for (int read = 0;; ++read) {
         const std::int64_t readAt = line.nowNs();
         const bool cts = line.CTS() != 0;
         times.readsNs += line.nowNs() - readAt;
         ++times.reads;
-        if (cts == on) return {true, first, readAt - changedNs};
+        if (cts == on) return {true, read < 2, readAt - changedNs};
         if (readAt - changedNs > kReadBackBoundNs) return {};
         line.DELAY(kPollMs);
     }

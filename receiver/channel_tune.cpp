@@ -59,10 +59,13 @@ double pollLeadMs(line::PortPace pace) {
     return whole.timeMs - statusByte.timeMs;
 }
 
-// The chip takes its status byte at the read address's acknowledge, before that byte's 2.2 ms
-// pause, and the program's own time between two line calls adds to every step: the poll starts
-// that much later, ms, so that the status it reads is taken after the tune can have ended.
-constexpr double kPollMarginMs = line::I2cBus::kAckPauseMs + 0.5;
+// The chip takes its status byte at the read address's acknowledge, before that byte's
+// acknowledge pause (2.2 ms at the specified step), and the program's own time between two line
+// calls adds to every step: the poll starts that much later, ms, so that the status it reads is
+// taken after the tune can have ended.
+double pollMarginMs(double stepMs) {
+    return line::ackPauseMsAt(stepMs) + 0.5;
+}
 
 }  // namespace
 
@@ -79,12 +82,13 @@ TuneOutcome tuneChannel(Receiver& rx, Band band, int channel, double timeoutMs) 
     // The first poll starts so that the chip's status byte goes out just as the tune can first
     // have ended: no fixed poll rhythm, no poll that can only say "not yet".
     const line::ReadBack port = rx.line().readBack();
-    const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs};
+    const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs, rx.line().busStepMs()};
     const double leadMs = pollLeadMs(pace);
     const double verdictMs =
         line::busCostOf([](line::LineInterface& l) { Receiver(l).Read_Status(); }, pace).timeMs;
     const bool verdictFirst = verdictMs + leadMs <= range.tuneMs;
-    const std::int64_t firstPollAfterNs = line::nsOfMs(range.tuneMs - leadMs + kPollMarginMs);
+    const std::int64_t firstPollAfterNs =
+        line::nsOfMs(range.tuneMs - leadMs + pollMarginMs(pace.stepMs));
     const TuneOutcome outcome =
         outcomeOf(rx, timeoutMs, rx.line().nowNs() + firstPollAfterNs, verdictFirst);
     if (outcome != TuneOutcome::Timeout || verdictFirst || !rx.line().isOpen()) return outcome;

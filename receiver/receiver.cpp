@@ -1,13 +1,28 @@
 #include "receiver/receiver.h"
 
+#include "line/time_units.h"
 #include "receiver/commands.h"
+#include "receiver/poll_bound.h"
 #include "receiver/word_bytes.h"
 
 namespace receiver {
 
 using namespace si4735;
 
+void Receiver::awaitClearToSend() {
+    if (!line::fasterThanSpec(line_.busStepMs())) return;
+    const std::int64_t startNs = line_.nowNs();
+    PollBound bound(line_, startNs + line::nsOfMs(kClearToSendBoundMs),
+                    startNs + line::nsOfMs(kSlowestCommandMs));
+    while (line_.isOpen()) {
+        bound.polling();
+        const std::vector<int> status = readBytes(1);
+        if (!answered_ || (status.front() & kStatusCts) != 0 || bound.passed()) return;
+    }
+}
+
 void Receiver::writeFrame(std::initializer_list<int> bytes) {
+    awaitClearToSend();
     bus_.i2cStart();
     answered_ = bus_.i2cOut(kWriteAddress) != 0;
     for (int b : bytes) bus_.i2cOut(b);
@@ -40,6 +55,7 @@ std::vector<int> Receiver::readBytes(int count) {
 Receiver::Reply Receiver::readReply(int replyBytes) {
     // A status command's reply counts only where its command got an answer too.
     const bool commandAnswered = answered_;
+    awaitClearToSend();
     const std::vector<int> bytes = readBytes(1 + replyBytes);
     answered_ = answered_ && commandAnswered;
     Reply reply{};

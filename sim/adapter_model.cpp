@@ -12,11 +12,10 @@ AdapterModel::AdapterModel(const line::AdapterProfile& profile, std::int64_t pha
     : profile_(&profile), phaseNs_(phaseNs) {}
 
 void AdapterModel::ctsPin(bool on, std::int64_t nowNs) {
-    if (profile_->cts != line::CtsReport::Cached) {
-        pinBefore_ = on;  // read as it stands: no past needed
-        return;
-    }
-    if (pinAt(nowNs) == on) return;
+    // The past is kept for every kind of report: a change may be told ahead of the time it
+    // reaches the pin (the board's level shifter delays it).
+    const bool last = pin_.empty() ? pinBefore_ : pin_.back().on;
+    if (last == on) return;
     pin_.push_back({nowNs, on});
     while (pin_.size() > 1 && pin_.front().atNs < nowNs - kKeepNs) {
         pinBefore_ = pin_.front().on;
@@ -31,21 +30,19 @@ bool AdapterModel::pinAt(std::int64_t atNs) const {
     return pinBefore_;
 }
 
-bool AdapterModel::ctsReported(std::int64_t nowNs) const {
-    switch (profile_->cts) {
-        case line::CtsReport::AlwaysOn:
-            return true;
-        case line::CtsReport::Fresh:
-            return pinAt(nowNs);
-        case line::CtsReport::Cached:
-            break;
-    }
+std::int64_t AdapterModel::reportedAtNs(std::int64_t nowNs) const {
+    if (profile_->cts != line::CtsReport::Cached) return nowNs;
     // The host's last poll of the adapter's status brought what the adapter had seen its
     // report delay before.
     const std::int64_t poll = std::max<std::int64_t>(profile_->ctsPollNs, 1);
     std::int64_t since = nowNs - phaseNs_;
     since -= ((since % poll) + poll) % poll;
-    return pinAt(phaseNs_ + since - profile_->ctsReportNs);
+    return phaseNs_ + since - profile_->ctsReportNs;
+}
+
+bool AdapterModel::ctsReported(std::int64_t nowNs) const {
+    if (profile_->cts == line::CtsReport::AlwaysOn) return true;
+    return pinAt(reportedAtNs(nowNs));
 }
 
 AdapterModel::BreakAnswer AdapterModel::setBreak(bool on, std::int64_t nowNs) {

@@ -21,10 +21,15 @@ class AdapterModel {
     std::int64_t lineCallNs() const { return profile_->lineCallNs; }
     std::int64_t ctsReadNs() const { return profile_->ctsReadNs; }
 
-    // The CTS input as it stands on the wire from `nowNs` on (call it whenever it may change).
+    // The CTS input as it stands on the wire from `nowNs` on (call it whenever it may change,
+    // with times that never go back).
     void ctsPin(bool on, std::int64_t nowNs);
     // What the driver answers for CTS to a read made at `nowNs`.
     bool ctsReported(std::int64_t nowNs) const;
+    // The time whose CTS level a read made at `nowNs` reports (a cached one reports the past).
+    std::int64_t reportedAtNs(std::int64_t nowNs) const;
+    // The CTS input as it stood at `atNs` (within the last second).
+    bool pinAt(std::int64_t atNs) const;
 
     // A break switched on or off at `nowNs`. Refused: nothing happens. Simulated: on queues a
     // NUL byte whose bits hold TXD low for the fixed time; off returns only once the byte has
@@ -47,8 +52,6 @@ class AdapterModel {
         std::int64_t atNs;
         bool on;
     };
-    bool pinAt(std::int64_t atNs) const;
-
     const line::AdapterProfile* profile_;
     std::int64_t phaseNs_;
     bool pinBefore_ = false;  // the level before the oldest change kept

@@ -10,6 +10,7 @@ const std::vector<BoardFault>& boardFaults() {
         {"reset-held", [](BoardConfig& c) { c.resetHeld = true; }},
         {"sen-high", [](BoardConfig& c) { c.senHigh = true; }},
         {"left-powered-up", [](BoardConfig& c) { c.chipLeftIn = ChipModel::Mode::Am; }},
+        {"slow-edges", [](BoardConfig& c) { c.edges = kSlowEdges; }},
         {"interrupted-read",
          [](BoardConfig& c) {
              c.chipLeftIn = ChipModel::Mode::Am;

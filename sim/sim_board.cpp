@@ -14,7 +14,7 @@ SimBoard::SimBoard(BoardConfig config)
     chip_.setReset(config_.resetHeld);
     if (!config_.resetHeld) chip_.leftPoweredUp(config_.chipLeftIn);
     if (config_.interruptedRead && !config_.resetHeld) slave_.leftMidRead();
-    adapter_.ctsPin(ctsPin(), clock_.nowNs());
+    busAt(clock_.nowNs());
 }
 
 std::int16_t SimBoard::OPENCOM(const char* portText) {
@@ -56,14 +56,52 @@ void SimBoard::CLOSECOM() {
     openPort_ = 0;
 }
 
-void SimBoard::linesChanged() {
-    // Let the slaves react until the bus settles: their own SDA changes happen only while SCL
-    // is low, so a second pass is all it can take.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (config_.chipFitted) slave_.busLines(sclHigh(), sdaHigh(), clock_.nowNs());
-        if (config_.memoryFitted) memorySlave_.busLines(sclHigh(), sdaHigh(), clock_.nowNs());
+bool SimBoard::followPulls(std::int64_t atNs) {
+    bool changed = false;
+    const auto follow = [&](Wire& w, bool pulled) {
+        if (pulled) {
+            changed |= w.high;
+            w = {false, -1};
+        } else if (!w.high && w.risesAtNs < 0) {
+            w.risesAtNs = atNs + config_.edges.riseNs;
+        }
+        if (w.risesAtNs >= 0 && w.risesAtNs <= atNs) {
+            w = {true, -1};
+            changed = true;
+        }
+    };
+    follow(scl_, rts_);
+    follow(sda_, sdaPulled());
+    return changed;
+}
+
+void SimBoard::busAt(std::int64_t atNs) {
+    // Let the slaves react until the bus is still: their own SDA changes happen only while SCL
+    // is low, so a few passes are all it can take.
+    followPulls(atNs);
+    for (int pass = 0; pass < 4; ++pass) {
+        if (config_.chipFitted) slave_.busLines(scl_.high, sda_.high, atNs);
+        if (config_.memoryFitted) memorySlave_.busLines(scl_.high, sda_.high, atNs);
+        if (!followPulls(atNs)) break;
     }
-    adapter_.ctsPin(ctsPin(), clock_.nowNs());
+    tellCts(atNs);
+}
+
+void SimBoard::settle(std::int64_t nowNs) {
+    while (true) {
+        std::int64_t next = -1;
+        for (const Wire* w : {&scl_, &sda_}) {
+            if (w->risesAtNs >= 0 && w->risesAtNs <= nowNs && (next < 0 || w->risesAtNs < next))
+                next = w->risesAtNs;
+        }
+        if (next < 0) return;
+        busAt(next);
+    }
+}
+
+void SimBoard::linesChanged() {
+    settle(clock_.nowNs());
+    busAt(clock_.nowNs());
 }
 
 bool SimBoard::ctsPin() const {
@@ -75,7 +113,7 @@ bool SimBoard::ctsPin() const {
         case CtsWiring::Sda:
             break;
     }
-    return !sdaHigh();
+    return !sda_.high;
 }
 
 void SimBoard::followTxd() {
@@ -93,7 +131,8 @@ void SimBoard::DTR(int on) {
     followTxd();
     const bool release = dtr_ && on == 0;
     dtr_ = on != 0;
-    if (release && sclHigh() && !sdaHigh() && !chip_.inReset()) {
+    settle(clock_.nowNs());
+    if (release && scl_.high && sdaPulled() && !chip_.inReset()) {
         // The master lets SDA go with SCL high, meaning a STOP, but the chip keeps SDA low.
         slave_.fault("STOP lost: the chip still holds SDA low (read not ended with a NAK)",
                      clock_.nowNs());
@@ -122,6 +161,7 @@ void SimBoard::TXD(int on) {
 std::int16_t SimBoard::CTS() {
     if (!isOpen()) return 0;
     followTxd();
+    settle(clock_.nowNs());
     // The read reports what the adapter knows when the request reaches it.
     const bool on = adapter_.ctsReported(clock_.nowNs());
     clock_.spend(adapter_.ctsReadNs());
@@ -130,6 +170,7 @@ std::int16_t SimBoard::CTS() {
 
 void SimBoard::DELAY(double ms) {
     clock_.delay(ms);
+    settle(clock_.nowNs());
     if (isOpen()) followTxd();
 }
 

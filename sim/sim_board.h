@@ -22,6 +22,17 @@ enum class CtsWiring {
     StuckOn,   // shorted, or the level shifter without supply: reads on always
 };
 
+// How the bus lines change on the wires. A line pulled low falls at once; a released one rises
+// through its pull-up against the cable's capacitance and crosses the logic threshold `riseNs`
+// later; a pull before that leaves it low, as if it never rose. CTS follows SDA through the level
+// shifter, `ctsDelayNs` late. A bus step shorter than these misreads bits, as on a real board.
+struct BusEdges {
+    std::int64_t riseNs = 2'000;  // 4.7 kOhm pull-ups, a short cable
+    std::int64_t ctsDelayNs = 500;
+};
+// A long cable and weak pull-ups.
+inline constexpr BusEdges kSlowEdges{40'000, 2'000};
+
 // What a board is built with. The defaults are the bench's own board on COM2; the faults a real
 // bench sees can be built in.
 struct BoardConfig {
@@ -47,6 +58,7 @@ struct BoardConfig {
     // The chip was in the middle of sending a byte when the last session ended (its program was
     // killed): it holds SDA low for its 0 bits until it is clocked out.
     bool interruptedRead = false;
+    BusEdges edges{};
 };
 
 // The wired receiver board behind the serial port, as the line layer sees it:
@@ -84,17 +96,43 @@ class SimBoard final : public line::LineInterface {
     std::string openFailure() const override { return openFailure_; }
     std::int64_t nowNs() const override { return clock_.nowNs(); }
     bool breakRefused() const override { return breakRefused_; }
-    bool sclHigh() const { return !rts_; }
-    bool sdaHigh() const {
-        return !dtr_ && !(config_.chipFitted && slave_.pullsSdaLow()) &&
-               !(config_.memoryFitted && memorySlave_.pullsSdaLow());
+    // The bus lines as the wires have them now (a released line high once it has risen).
+    bool sclHigh() {
+        settle(clock_.nowNs());
+        return scl_.high;
+    }
+    bool sdaHigh() {
+        settle(clock_.nowNs());
+        return sda_.high;
+    }
+
+    // The CTS input as it stood at `atNs` (no later than now), the level shifter's delay
+    // included: for a UART model in front of the board that reports it late.
+    bool ctsPinAt(std::int64_t atNs) {
+        settle(clock_.nowNs());
+        return adapter_.pinAt(atNs);
     }
 
   private:
+    // One open-drain line: its level on the wire, and when a rise under way crosses high.
+    struct Wire {
+        bool high = true;
+        std::int64_t risesAtNs = -1;  // -1: no rise under way
+    };
+    bool sdaPulled() const {
+        return dtr_ || (config_.chipFitted && slave_.pullsSdaLow()) ||
+               (config_.memoryFitted && memorySlave_.pullsSdaLow());
+    }
+    // The rises due by `nowNs`, each at its own time, with the slaves told of each.
+    void settle(std::int64_t nowNs);
+    // The wires follow who pulls them at `atNs`, the slaves hear of it until the bus is still.
+    void busAt(std::int64_t atNs);
+    bool followPulls(std::int64_t atNs);
     void linesChanged();
     // Where the adapter's break ended by itself (a simulated one), the chip leaves reset.
     void followTxd();
     bool ctsPin() const;
+    void tellCts(std::int64_t atNs) { adapter_.ctsPin(ctsPin(), atNs + config_.edges.ctsDelayNs); }
 
     BoardConfig config_;
     SimClock clock_;
@@ -108,6 +146,8 @@ class SimBoard final : public line::LineInterface {
     std::string openFailure_;
     bool dtr_ = false;
     bool rts_ = false;
+    Wire scl_;
+    Wire sda_;
     bool txd_ = false;  // TXD held in space: the chip in reset
     bool breakRefused_ = false;
 };

@@ -51,7 +51,8 @@ struct UartRig {
                          board.TXD(breakOn);
                      },
                      [this] { return board.CTS() != 0; }, [this] { return board.clock().nowNs(); },
-                     [this](std::int64_t ns) { board.clock().spend(ns); }});
+                     [this](std::int64_t ns) { board.clock().spend(ns); },
+                     [this](std::int64_t atNs) { return board.ctsPinAt(atNs); }});
     }
 };
 

@@ -72,7 +72,8 @@ TEST(BoardEndToEnd, VirtualTimeStopsAtTheEndOfItsRangeInsteadOfWrapping) {
 }
 
 // Random line call streams: whatever the master does, the board neither crashes nor hangs, and
-// keeps the wired-AND rule (CTS on exactly while someone holds SDA low).
+// keeps the wired-AND rule (CTS on exactly while someone holds SDA low, once its edges have
+// settled: a rise takes microseconds, the level shifter too).
 TEST(BoardEndToEnd, RandomLineCallsNeverBreakTheBoard) {
     std::mt19937 rng(4735);
     for (int round = 0; round < 200; ++round) {
@@ -91,6 +92,7 @@ TEST(BoardEndToEnd, RandomLineCallsNeverBreakTheBoard) {
                     rig.board.TXD(rng() % 50 == 0 ? 1 : 0);
                     break;
                 case 3: {
+                    rig.board.DELAY(0.05);
                     const int cts = rig.board.CTS();
                     ASSERT_EQ(cts != 0, !rig.board.sdaHigh());
                     break;

@@ -21,6 +21,7 @@ TEST(BoardFaults, EachNameBuildsItsOwnFaultAlone) {
          [](const Config& c) {
              return c.chipLeftIn != sim::ChipModel::Mode::PoweredDown && !c.interruptedRead;
          }},
+        {"slow-edges", [](const Config& c) { return c.edges.riseNs > Config{}.edges.riseNs; }},
         {"interrupted-read",
          [](const Config& c) {
              return c.interruptedRead && c.chipLeftIn != sim::ChipModel::Mode::PoweredDown;

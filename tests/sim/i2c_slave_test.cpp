@@ -60,6 +60,12 @@ TEST(I2cSlave, PutsReplyBitsOnSdaAndReleasesAfterTheNak) {
     EXPECT_TRUE(rig.board.sclHigh());
 }
 
+// The board after a bus step: a line changed by hand has risen before the next change.
+sim::SimBoard& settled(SimRig& r) {
+    r.board.DELAY(line::I2cBus::kStepMs);
+    return r.board;
+}
+
 TEST(I2cSlave, LogsGlitchesCutShortTransactionsAndBusyCommands) {
     struct Case {
         const char* name;
@@ -72,12 +78,12 @@ TEST(I2cSlave, LogsGlitchesCutShortTransactionsAndBusyCommands) {
              line::I2cBus& bus = r.rx.bus();
              bus.i2cStart();
              bus.i2cOut(0x22);
-             r.board.DTR(1);  // first data bit 0 ...
-             r.board.RTS(0);  // ... clocked
-             r.board.RTS(1);
-             r.board.DTR(0);
-             r.board.RTS(0);  // second bit, SCL high
-             r.board.DTR(1);  // SDA falls with SCL high: a START where none belongs
+             settled(r).DTR(1);  // first data bit 0 ...
+             settled(r).RTS(0);  // ... clocked
+             settled(r).RTS(1);
+             settled(r).DTR(0);
+             settled(r).RTS(0);  // second bit, SCL high
+             settled(r).DTR(1);  // SDA falls with SCL high: a START where none belongs
              bus.i2cStop();
          },
          "START in the middle of a byte: SDA changed while SCL was high"},
@@ -87,9 +93,9 @@ TEST(I2cSlave, LogsGlitchesCutShortTransactionsAndBusyCommands) {
              bus.i2cStart();
              bus.i2cOut(0x22);
              for (int i = 0; i < 4; ++i) {
-                 r.board.DTR(1);
-                 r.board.RTS(0);
-                 r.board.RTS(1);
+                 settled(r).DTR(1);
+                 settled(r).RTS(0);
+                 settled(r).RTS(1);
              }
              bus.i2cStop();
          },

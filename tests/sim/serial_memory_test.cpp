@@ -15,7 +15,9 @@ using Kind = line::I2cMessage::Kind;
 struct MemoryRig {
     sim::SimBoard board;
     line::I2cBus bus{board};
-    MemoryRig() { line::openFirstPort(board, {2}); }
+    explicit MemoryRig(sim::BoardConfig config = {}) : board(std::move(config)) {
+        line::openFirstPort(board, {2});
+    }
 
     line::TransferResult run(const std::vector<I2cMessage>& messages) {
         return line::transfer(bus, messages);
@@ -37,8 +39,16 @@ TEST(SerialMemory, AWriteWrapsInsideItsPage) {
     EXPECT_EQ(rig.readAt(0x10, 1), std::vector<int>{0xFF}) << "the next page untouched";
 }
 
+// A board whose lines change at once: no edges to wait for.
+sim::BoardConfig sharpEdges() {
+    sim::BoardConfig c;
+    c.edges = {0, 0};
+    return c;
+}
+
 // START, the address with the write bit and its acknowledge clock, STOP: the line changes with
-// no waits between them, so that hardly any time passes on the board's clock.
+// no waits between them (on a board with sharp edges), so that hardly any time passes on its
+// clock.
 bool acknowledgesAtOnce(sim::SimBoard& b, int address7) {
     b.DTR(1);  // START
     b.RTS(1);
@@ -60,7 +70,7 @@ bool acknowledgesAtOnce(sim::SimBoard& b, int address7) {
 
 // During its write cycle the memory acknowledges nothing; once it is over, it does.
 TEST(SerialMemory, ItIgnoresItsAddressDuringTheWriteCycle) {
-    MemoryRig rig;
+    MemoryRig rig(sharpEdges());
     ASSERT_TRUE(rig.run({{Kind::Write, 0x50, {0x00, 0x5A}, 0}}).complete);
     EXPECT_FALSE(acknowledgesAtOnce(rig.board, 0x50));
     rig.board.DELAY(5);

@@ -162,7 +162,9 @@ bool answer(unsigned long request, void* argument, int& result) {
         }
         case TIOCMGET: {
             // What the driver knows when the request reaches it.
-            const bool cts = s.adapter->ctsReported(now());
+            const bool cts = s.board.ctsAt && s.profile.cts != line::CtsReport::AlwaysOn
+                                 ? s.board.ctsAt(s.adapter->reportedAtNs(now()))
+                                 : s.adapter->ctsReported(now());
             spend(s.adapter->ctsReadNs());
             *bits = (s.modem & ~TIOCM_CTS) | (cts ? TIOCM_CTS : 0);
             return true;

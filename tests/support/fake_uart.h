@@ -55,6 +55,9 @@ class FakeUart {
         std::function<bool()> cts;
         std::function<std::int64_t()> nowNs{};
         std::function<void(std::int64_t ns)> spend{};
+        // The CTS pin as it stood at a past time, where the board keeps its past (its lines
+        // move between requests: a rise through a pull-up, a level shifter's delay).
+        std::function<bool(std::int64_t atNs)> ctsAt{};
     };
     void attach(Board board);
     // The adapter the UART plays from now on.
