@@ -256,6 +256,11 @@ QString readOptions(const Parser& p, modes::Options& o) {
     for (const modes::SharedOption& shared : modes::sharedOptions()) {
         const QString name = latin(shared.name);
         if (shared.value) o.*shared.value = p.parser.value(name);
+        if (const std::string e = shared.check && p.parser.isSet(name)
+                                      ? shared.check(o.*shared.value)
+                                      : std::string();
+            !e.empty())
+            return QString::fromStdString(e);
         if (shared.flag) o.*shared.flag = p.parser.isSet(name);
     }
     for (const QString& a : p.port ? p.parser.values(*p.port) : QStringList{}) {

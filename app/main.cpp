@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
         },
         [&ports] { return modes::portListing(line::systemSerialPorts(), ports.map); },
         "net.si4735bench.I2cBench",
-        notes};
+        notes,
+        &settings};
     return app::runProgram(argc, argv, "i2c-bench", commandLine, backend);
 }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -15,47 +14,6 @@
 #include "line/port_text.h"
 
 namespace app {
-namespace {
-
-QString key(int port) {
-    return QStringLiteral("ports/COM%1").arg(port);
-}
-
-}  // namespace
-
-PortSettings::PortSettings()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("si4735-bench"),
-                                            QStringLiteral("ports"))) {}
-
-PortSettings::PortSettings(const QString& file)
-    : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat)) {}
-
-PortSettings::~PortSettings() = default;
-
-QString PortSettings::remembered(int port) const {
-    return settings_->value(key(port)).toString();
-}
-
-void PortSettings::remember(int port, const QString& device) {
-    settings_->setValue(key(port), device);
-}
-
-void PortSettings::forget(int port) {
-    settings_->remove(key(port));
-}
-
-QString PortSettings::fileName() const {
-    return settings_->fileName();
-}
-
-bool PortSettings::sync(QString& error) {
-    settings_->sync();
-    if (settings_->status() == QSettings::NoError) return true;
-    error = QStringLiteral("cannot store the port settings in ") + settings_->fileName();
-    return false;
-}
-
 namespace {
 
 #if defined(_WIN32)

@@ -10,31 +10,14 @@
 #include "line/port_list.h"
 #include "line/serial_line.h"
 #include "modes/common/options.h"
+#include "modes/common/port_memory.h"
 
-class QSettings;
 
 namespace app {
 
-// The COMn mappings a user gave with --port, remembered per user with Qt's settings (on Linux
-// ~/.config/si4735-bench/ports.ini, or below $XDG_CONFIG_HOME), so that later starts and the
-// menu entries find a USB adapter without being told again.
-class PortSettings {
-  public:
-    PortSettings();                              // the user's own
-    explicit PortSettings(const QString& file);  // a file of its own (tests)
-    ~PortSettings();
-
-    QString remembered(int port) const;  // empty: none
-    void remember(int port, const QString& device);
-    void forget(int port);
-    // False, with the reason, when what was remembered or forgotten could not be stored.
-    bool sync(QString& error);
-    // The file they are kept in.
-    QString fileName() const;
-
-  private:
-    std::unique_ptr<QSettings> settings_;
-};
+// The COMn mappings a user gave with --port are remembered with the rest of what the bench keeps
+// of each port.
+using modes::PortSettings;
 
 // What a --port device names, looked at before anything is remembered: an absolute path, a
 // path from here, or a bare name under /dev (on Windows a COMn name). A typing slip ("deafult"),

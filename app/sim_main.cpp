@@ -24,6 +24,7 @@ int main(int argc, char* argv[]) {
         config.coils.mwUh = options.value("mw-coil").toDouble();
     const std::set<int> attached = config.ports;
     sim::SimBoard board(config);
+    modes::PortSettings settings(modes::PortSettings::Store::SimulatedBoard);
     const auto deviceOf = [attached](int port) {
         return attached.count(port) ? std::string("simulated board")
                                     : std::string("nothing attached");
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
             return lines;
         },
         "net.si4735bench.I2cBenchSim",
-        {}};
+        {},
+        &settings};
     return app::runProgram(argc, argv, "i2c-bench-sim", commandLine, backend);
 }

@@ -1,6 +1,7 @@
 #include "receiver/band_startup.h"
 
 #include "receiver/commands.h"
+#include "receiver/pace_check.h"
 
 namespace receiver {
 namespace {
@@ -20,6 +21,14 @@ bool BandStartup::resetChip() {
     line_.TXD(0);
     line_.DELAY(kResetReleaseMs);
     return true;
+}
+
+bool BandStartup::paceHolds() {
+    const std::string fault = paceFaultOf(rx_, 0);
+    if (fault.empty()) return true;
+    notice_(fault + "; back at the specified pace");
+    line_.setBusStepMs(line::kSpecStepMs);
+    return false;
 }
 
 void BandStartup::startFm() {

@@ -44,6 +44,11 @@ class BandStartup {
     // 200 ms for the chip to come up, powered down. False, at once, where the port refused the
     // break: nothing was reset.
     bool resetChip();
+    // After a start on a bus faster than specified: whether the bus holds at its step
+    // (paceFaultOf). Where it does not, says so through the notice, puts the line back at the
+    // specified step and gives false: the caller starts the band again. True at the specified
+    // pace, at once.
+    bool paceHolds();
 
   private:
     Receiver& rx_;

@@ -1,8 +1,10 @@
 #include "receiver/port_session.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "line/port_text.h"
+#include "receiver/pace_check.h"
 
 namespace receiver {
 
@@ -48,7 +50,7 @@ std::string PortSession::describe(Fault fault, int port) {
     return {};
 }
 
-void PortSession::startBand(Band band, const Notice& notice) {
+std::string PortSession::startBand(Band band, const Notice& notice) {
     BandStartup startup(
         *rx_, [](int) {}, notice);
     if (band == Band::Fm) {
@@ -56,6 +58,7 @@ void PortSession::startBand(Band band, const Notice& notice) {
     } else {
         startup.startAm();
     }
+    return paceFaultOf(*rx_, port_);
 }
 
 void PortSession::release() {

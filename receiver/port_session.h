@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "line/line_interface.h"
@@ -38,8 +39,10 @@ class PortSession {
     bool portThere() const { return line_->isOpen(); }
 
     // The band's start-up sequence (the volume comes up at full: nobody holds a slider);
-    // `notice` hears what the start had to do otherwise.
-    void startBand(
+    // `notice` hears what the start had to do otherwise. On a bus faster than specified the
+    // pace is checked on the chip once it is up (receiver::paceFault): empty where it holds (or
+    // at the specified pace), else one line saying it does not, for the mode to stop with.
+    [[nodiscard]] std::string startBand(
         Band band, const Notice& notice = [](const std::string&) {});
     // Lets the port go now: TXD off, then closed. Later calls, and the destructor, do nothing.
     void release();

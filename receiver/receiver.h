@@ -21,6 +21,8 @@ struct ChipRevision {
     char componentMajor = 0;
     char componentMinor = 0;
     char chipRevision = 0;  // ASCII letter
+
+    bool operator==(const ChipRevision&) const = default;
 };
 
 // The receiver's commands, one operation each: a write transaction with the command frame and,

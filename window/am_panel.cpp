@@ -45,6 +45,7 @@ AmPanel::AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStart
 
 void AmPanel::start() {
     startup_.startAm();
+    if (!startup_.paceHolds()) startup_.startAm();
     setReadout(c_.text[4], Show_Plain(static_cast<long long>(receiver::kAmDefaultKhz)));
 }
 

@@ -21,6 +21,7 @@ FmPanel::FmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStart
 
 void FmPanel::start() {
     startup_.startFm();
+    if (!startup_.paceHolds()) startup_.startFm();
     setReadout(c_.text[3], Show_Plain(static_cast<long long>(receiver::kFmDefault10kHz)));
 }
 

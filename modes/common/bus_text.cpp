@@ -53,4 +53,10 @@ std::string bytesLine(const std::vector<int>& bytes) {
     return line;
 }
 
+std::string stepText(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g ms", ms);
+    return text;
+}
+
 }  // namespace modes

@@ -23,4 +23,7 @@ std::string secondsText(double ms);
 // Bytes as i2ctransfer prints a read: "0x80 0x01".
 std::string bytesLine(const std::vector<int>& bytes);
 
+// A bus step as people read it: "0.01 ms", "0.2 ms".
+std::string stepText(double ms);
+
 }  // namespace modes

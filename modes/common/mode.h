@@ -10,6 +10,7 @@
 #include "line/line_interface.h"
 #include "modes/common/bus_port.h"
 #include "modes/common/options.h"
+#include "modes/common/port_memory.h"
 
 namespace modes {
 
@@ -25,6 +26,8 @@ struct Backend {
     std::string desktopId;  // the menu entry of the program's window
     // Said on standard error once the program is sure to run: the port mapping in use.
     std::vector<std::string> startNotes;
+    // What is remembered of each port (the probe's step, the pace to run at); nullptr: nothing.
+    PortSettings* settings = nullptr;
 };
 
 // Everything a mode runs with: the line (with the trace recorder and the frame log in between

@@ -1,5 +1,7 @@
 #include "modes/common/options.h"
 
+#include "modes/common/bus_pace.h"
+
 namespace modes {
 
 const std::vector<SharedOption>& sharedOptions() {
@@ -25,6 +27,12 @@ const std::vector<SharedOption>& sharedOptions() {
          "Write each I2C frame of the session as one line to <file> (- for standard error): "
          "time, write or read, each byte with the ACK (A) or NAK (N) that followed it.",
          &Options::logPath},
+        {"bus-step", "ms",
+         "The wait after each line change on the bus, in ms (the acknowledge pause follows in "
+         "proportion): 'spec' for the specified 0.2 ms, which holds on any board; 'auto' for the "
+         "step the port's last --probe recommended, remembered for later starts; or a step of "
+         "0.001 to 0.2 ms for this run. Unless given, a port runs at the pace remembered for it.",
+         &Options::busStep, nullptr, &checkBusStep},
     };
     return options;
 }

@@ -22,6 +22,7 @@ struct Options {
     std::optional<int> port;  // COMn named after the mode (--probe COM3)
     QString vcdPath;          // --vcd: trace of the lines
     QString logPath;          // --log: one line per frame; "-" is standard error
+    QString busStep;          // --bus-step: a step in ms, "auto" or "spec"; empty: as remembered
     QString csvPath;          // --csv: the sweep's table or the watch's log; empty: none
     QString pngPath;          // --png: the sweep's or the comparison's picture
     bool chart = false;       // --chart: the watch in a live window
@@ -49,6 +50,8 @@ struct SharedOption {
     const char* help;
     QString Options::*value = nullptr;
     bool Options::*flag = nullptr;
+    // Checks a value: empty, or one line saying what is wrong. nullptr: any value.
+    std::string (*check)(const QString& value) = nullptr;
 };
 const std::vector<SharedOption>& sharedOptions();
 

@@ -35,6 +35,7 @@ class Recorders {
     std::ofstream logFile_;
     std::unique_ptr<line::FrameLog> frames_;
     std::unique_ptr<line::LineInterface> report_;
+    std::unique_ptr<line::LineInterface> paced_;
 };
 
 }  // namespace modes

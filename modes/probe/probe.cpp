@@ -10,6 +10,7 @@
 #include "line/read_back.h"
 #include "line/time_units.h"
 #include "modes/common/bus_text.h"
+#include "modes/probe/pace_search.h"
 #include "receiver/band_startup.h"
 #include "receiver/commands.h"
 #include "receiver/port_session.h"
@@ -211,7 +212,7 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
     }
 }
 
-void checkIdentity(receiver::Receiver& rx, Report& report) {
+bool checkIdentity(receiver::Receiver& rx, Report& report) {
     rx.PowerUp(si::kPowerUpFm);
     rx.wait(si::kPowerUpMs);
     const receiver::ChipRevision rev = rx.Get_Rev();
@@ -228,7 +229,9 @@ void checkIdentity(receiver::Receiver& rx, Report& report) {
         report.fail("identity", describeChip(rev) + ": not an Si4735");
     } else {
         report.ok("identity", describeChip(rev));
+        return true;
     }
+    return false;
 }
 
 void checkTiming(line::LineInterface& line, Report& report) {
@@ -259,6 +262,43 @@ void checkTiming(line::LineInterface& line, Report& report) {
                        factor, at({}, status));
     }
     report.ok("timing", text);
+}
+
+// The shortest bus step the board holds, and the one recommended, remembered for --bus-step auto.
+void checkPace(receiver::PortSession& session, Report& report,
+               const std::function<void(double)>& remember) {
+    const PaceSearch s = searchPace(session);
+    std::string tried;
+    for (const PaceTrial& t : s.trials) {
+        tried += (tried.empty() ? "" : ", ") + stepText(t.stepMs) +
+                 (t.fault.empty() ? " held" : " failed (" + t.fault + ")");
+    }
+    if (!s.shortestMs) {
+        report.fail("pace", tried +
+                                ": not even the specified step holds: SDA and SCL wiring, "
+                                "pull-ups, the level shifter");
+        return;
+    }
+    report.ok("pace", tried);
+    char head[160];
+    if (s.untriedBelowMs > 0) {
+        std::snprintf(head, sizeof head,
+                      "steps under %s not tried: this port's line calls take %.3f ms and set the "
+                      "pace, so a shorter step gains nothing; ",
+                      stepText(s.untriedBelowMs).c_str(), s.lineCallMs);
+    } else {
+        std::snprintf(head, sizeof head, "the shortest that held %s, ",
+                      stepText(*s.shortestMs).c_str());
+    }
+    std::string text = head;
+    if (s.recommendedMs >= line::kSpecStepMs) {
+        text += "the specified " + stepText(line::kSpecStepMs) + " it is";
+    } else {
+        text += "recommended " + stepText(s.recommendedMs) +
+                " (twice it, for margin): " + paceGain(s.recommendedMs, session.line().readBack());
+    }
+    report.ok("step", text + "; remembered for --bus-step auto");
+    remember(s.recommendedMs);
 }
 
 }  // namespace
@@ -294,8 +334,9 @@ std::optional<receiver::PortSession> openProbedPort(line::LineInterface& line,
 
 // Each check where what it needs has passed, or a line that says why not. `proceed` is asked
 // before each: a stop request or a port gone ends the checks there.
-void runChecks(receiver::PortSession& session, const line::AdapterProfile* adapter, Report& report,
+void runChecks(receiver::PortSession& session, const ProbeSetup& setup, Report& report,
                const std::function<bool()>& proceed) {
+    const line::AdapterProfile* adapter = setup.adapterOf(session.port());
     line::LineInterface& line = session.line();
     receiver::Receiver& rx = session.receiver();
     const char* needsCts = "needs CTS to read the bus back (see SDA)";
@@ -322,15 +363,23 @@ void runChecks(receiver::PortSession& session, const line::AdapterProfile* adapt
             answers = checkAddress(rx, report);
         }
     }
+    bool identified = false;
     if (proceed()) {
         if (answers) {
-            checkIdentity(rx, report);
+            identified = checkIdentity(rx, report);
         } else {
             report.skip("identity", "needs a chip that acknowledges its address");
         }
     }
     if (proceed()) checkTiming(line, report);
-    proceed();  // a device gone during the timing says so too
+    if (proceed()) {
+        if (identified) {
+            checkPace(session, report, [&](double ms) { setup.rememberStep(session.port(), ms); });
+        } else {
+            report.skip("pace", "needs a chip that names itself");
+        }
+    }
+    proceed();  // a device gone during the last check says so too
 }
 
 }  // namespace
@@ -370,7 +419,9 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
         }
         return !interrupted;
     };
-    runChecks(*session, adapter, report, proceed);
+    // The checks at the specified pace; the pace search tries the shorter steps itself.
+    line.setBusStepMs(line::kSpecStepMs);
+    runChecks(*session, setup, report, proceed);
     return report.failed() == 0 ? 0 : 1;
 }
 

@@ -20,16 +20,19 @@ struct ProbeSetup {
     std::function<const line::AdapterProfile*(int port)> adapterOf = [](int) {
         return static_cast<const line::AdapterProfile*>(nullptr);
     };
+    // Keeps the step the probe recommends for COMn, for --bus-step auto.
+    std::function<void(int port, double stepMs)> rememberStep = [](int, double) {};
 };
 
 // Brings up a board step by step and says what is wrong: the port opens; CTS follows SDA, and
 // how late (the read-back measured at the open); TXD holds the chip in reset; the chip
 // acknowledges its address; it powers up and names itself; how long a line call takes and how
-// fast the bus runs on this port. One line per check on `out`, the verdict first ("ok", "FAIL",
-// "skip") and on failure what to look at; checks that cannot run after a failure, or on this
-// adapter, are skipped. Faults of the adapter are named as such, not blamed on the board. The
-// port is let go at the end as a window close does (TXD off, then closed).
-// Gives the exit status: 0 every check passed, 1 one failed, 2 no port opened.
+// fast the bus runs on this port; and the shortest bus step the board holds (the pace search),
+// with the step it recommends, handed to `rememberStep`. One line per check on `out`, the verdict
+// first ("ok", "FAIL", "skip") and on failure what to look at; checks that cannot run after a
+// failure, or on this adapter, are skipped. Faults of the adapter are named as such, not blamed on
+// the board. The port is let go at the end as a window close does (TXD off, then closed). Gives the
+// exit status: 0 every check passed, 1 one failed, 2 no port opened.
 int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& out);
 
 // "Si4735-D60, firmware 6.0, component 2.0" for what GET_REV tells.

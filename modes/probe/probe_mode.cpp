@@ -6,8 +6,12 @@ namespace modes {
 namespace {
 
 int runProbeMode(ModeContext& c) {
-    const ProbeSetup setup{c.options.port, c.backend.deviceOf, c.stopRequested,
-                           c.backend.adapterOf};
+    ProbeSetup setup{c.options.port, c.backend.deviceOf, c.stopRequested, c.backend.adapterOf};
+    if (PortSettings* settings = c.backend.settings) {
+        setup.rememberStep = [settings](int port, double ms) {
+            settings->rememberProbedStep(port, ms);
+        };
+    }
     return runProbe(c.line, setup, c.out);
 }
 

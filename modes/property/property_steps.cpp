@@ -79,7 +79,9 @@ PropertyOutcome runPropertySteps(line::LineInterface& line, const std::vector<Pr
     PropertyOutcome outcome;
     BusPort bus = openBusPort(line, setup.port);
     if (bus.refuses(outcome)) return outcome;
-    bus.session.startBand(setup.band, setup.notice);
+    if (std::string fault = bus.session.startBand(setup.band, setup.notice); !fault.empty()) {
+        return {kFailed, std::move(fault)};
+    }
     for (const PropertyStep& step : steps) {
         if (setup.stopRequested()) return {kFailed, "stopped"};
         receiver::Receiver& rx = bus.session.receiver();

@@ -39,13 +39,14 @@ RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
     RdsReading r;
     BusPort bus = openBusPort(line, setup.port);
     if (bus.refuses(r)) return r;
-    bus.session.startBand(receiver::Band::Fm, setup.notice);
+    const std::string paceFault = bus.session.startBand(receiver::Band::Fm, setup.notice);
     receiver::Receiver& rx = bus.session.receiver();
     const auto failed = [&r](std::string why) {
         r.status = kFailed;
         r.message = std::move(why);
         return r;
     };
+    if (!paceFault.empty()) return failed(paceFault);
     if (std::string why = tuned(rx, setup.channel); !why.empty()) {
         if (bus.wentAway(r)) return r;
         return failed(why);

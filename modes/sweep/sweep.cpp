@@ -67,7 +67,11 @@ SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const Swe
     result.port = bus.session.port();
     if (bus.refuses(result)) return result;
     receiver::PortSession& session = bus.session;
-    session.startBand(plan.band, setup.notice);
+    if (std::string fault = session.startBand(plan.band, setup.notice); !fault.empty()) {
+        result.status = kFailed;
+        result.message = std::move(fault);
+        return result;
+    }
     setup.onBandStarted();
 
     const int total = plan.channels();

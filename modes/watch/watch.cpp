@@ -47,7 +47,10 @@ int Watch::start() {
             "--probe)";
         return 1;
     }
-    session_->startBand(plan_.band, notice_);
+    if (std::string fault = session_->startBand(plan_.band, notice_); !fault.empty()) {
+        message_ = std::move(fault);
+        return 1;
+    }
     const receiver::TuneOutcome tuned =
         receiver::tuneChannel(session_->receiver(), plan_.band, plan_.channel, kTuneTimeoutMs);
     if (tuned != receiver::TuneOutcome::Ok) {

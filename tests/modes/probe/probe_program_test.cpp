@@ -20,12 +20,13 @@ TEST(Programs, TheRealPortProgramProbesItsPortAndRecordsTheSession) {
                            env);
     EXPECT_EQ(r.status, 1) << r.out.toStdString() << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 7) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("ok    port      COM2 opened (") + pty.slavePath + u')');
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ok    SDA")));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("ok    read-back CTS follows SDA at once")));
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("FAIL  address")));
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("ok    timing")));
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("skip  pace")));
     // The address tried while TXD holds the reset, once more after it, then the chip's other
     // address (SEN high): no answer any time.
     const std::vector<std::string> tried{"Start", "Address write: 11", "NACK", "Stop",

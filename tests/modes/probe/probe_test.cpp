@@ -16,6 +16,7 @@ struct Probed {
     int status;
     std::map<std::string, std::string> lines;  // check name -> its whole line
     std::string text;
+    std::optional<double> rememberedStepMs;  // what the probe handed on for --bus-step auto
     std::string line(const std::string& check) const {
         const auto it = lines.find(check);
         return it == lines.end() ? std::string() : it->second;
@@ -48,11 +49,14 @@ Probed probe(sim::BoardConfig config, std::optional<int> port = std::nullopt,
         const std::string text = out.str();
         return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     };
-    const modes::ProbeSetup setup{port, [](int n) { return "board COM" + std::to_string(n); },
-                                  [&] { return linesOut() >= stopAfter; },
-                                  [&adapter](int) { return &adapter; }};
+    modes::ProbeSetup setup{port, [](int n) { return "board COM" + std::to_string(n); },
+                            [&] { return linesOut() >= stopAfter; },
+                            [&adapter](int) { return &adapter; }};
+    std::optional<double> remembered;
+    setup.rememberStep = [&remembered](int, double ms) { remembered = ms; };
     Unplugging unplugging(board, [&] { return linesOut() >= unplugAfter; });
-    Probed p{modes::runProbe(unplugging, setup, out), {}, out.str()};
+    Probed p{modes::runProbe(unplugging, setup, out), {}, out.str(), {}};
+    p.rememberedStepMs = remembered;
     std::istringstream lines(p.text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -101,7 +105,23 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
           {"timing",
            {"ok",
             "one line call 0.0000 ms, one CTS read 0.0000 ms: one byte 7.60 ms, one tune frame "
-            "46.6 ms, one tune status 77.0 ms"}}}},
+            "46.6 ms, one tune status 77.0 ms"}},
+          {"pace",
+           {"ok",
+            "0.2 ms held, 0.1 ms held, 0.05 ms held, 0.02 ms held, 0.01 ms held, 0.005 ms held"}},
+          {"step",
+           {"ok",
+            "the shortest that held 0.005 ms, recommended 0.01 ms (twice it, for margin): an AM "
+            "sweep channel 88 ms instead of 204 ms; RDS: every group; remembered for --bus-step "
+            "auto"}}}},
+        // The board's lines rise in tens of microseconds: shorter clock pulses never reach the
+        // chip, and its address goes unanswered.
+        {"long cable, weak pull-ups",
+         with([](auto& c) { c.edges = sim::kSlowEdges; }),
+         0,
+         {{"identity", {"ok", "Si4735-D60"}},
+          {"pace", {"ok", "0.05 ms held, 0.02 ms failed (a frame not acknowledged: "}},
+          {"step", {"ok", "the shortest that held 0.05 ms, recommended 0.1 ms (twice it"}}}},
         {"no chip",
          with([](auto& c) { c.chipFitted = false; }),
          1,
@@ -109,7 +129,8 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
           {"reset", {"ok", ""}},
           {"address", {"FAIL", nakHint}},
           {"identity", {"skip", "needs a chip that acknowledges its address"}},
-          {"timing", {"ok", ""}}}},
+          {"timing", {"ok", ""}},
+          {"pace", {"skip", "needs a chip that names itself"}}}},
         {"CTS not wired",
          with([](auto& c) { c.cts = sim::CtsWiring::NotWired; }),
          1,
@@ -151,8 +172,16 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
            {"ok",
             "one line call 1.0000 ms, one CTS read 0.0000 ms: one byte 34.60 ms, one tune frame "
             "213.6 ms, one tune status 354.0 ms (4.6 times a built-in port's 77.0 ms: the bench "
-            "works, only slower)"}}}},
+            "works, only slower)"}},
+          {"pace", {"ok", "0.2 ms held"}},
+          {"step",
+           {"ok",
+            "steps under 0.2 ms not tried: this port's line calls take 1.000 ms and set the pace, "
+            "so a shorter step gains nothing; the specified 0.2 ms it is"}}}},
     };
+    // What the probe recommends is what --bus-step auto gets.
+    EXPECT_EQ(probe({}).rememberedStepMs, 0.01);
+    EXPECT_EQ(probe(with([](auto& c) { c.edges = sim::kSlowEdges; })).rememberedStepMs, 0.1);
     for (const Case& c : cases) {
         const Probed p = probe(c.board);
         EXPECT_EQ(p.status, c.status) << c.name << "\n" << p.text;
@@ -162,7 +191,7 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
             EXPECT_NE(line.find(expect.says), std::string::npos) << c.name << ": " << line;
         }
         if (c.status == 1) {
-            EXPECT_EQ(p.lines.size(), 7u) << c.name << ": every check has its line\n" << p.text;
+            EXPECT_EQ(p.lines.size(), 8u) << c.name << ": every check has its line\n" << p.text;
         }
     }
     // The SDA line of the faults carries the hint too.

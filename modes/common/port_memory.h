@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace modes {
+
+// What the bench remembers of each port for later starts and the menu entries, kept per user
+// with Qt's settings (on Linux ~/.config/si4735-bench/ports.ini, or below $XDG_CONFIG_HOME):
+// the device a --port mapping gave, the bus step its last probe recommended, and the pace it
+// is to run at ("auto": the probe's step; a step in ms written by hand). The simulated board
+// keeps its own file (sim-board.ini), apart from the real ports.
+class PortSettings {
+  public:
+    enum class Store { Ports, SimulatedBoard };
+    explicit PortSettings(Store store = Store::Ports);  // the user's own
+    explicit PortSettings(const QString& file);         // a file of its own (tests)
+    ~PortSettings();
+
+    QString remembered(int port) const;  // empty: none
+    void remember(int port, const QString& device);
+    void forget(int port);
+
+    // The step the last probe of COMn recommended, ms.
+    std::optional<double> probedStep(int port) const;
+    void rememberProbedStep(int port, double ms);
+    // The pace COMn runs at unless the command line says: "auto", a step in ms, or empty (the
+    // specified one).
+    QString busStep(int port) const;
+    void rememberBusStep(int port, const QString& step);  // empty forgets it
+
+    // False, with the reason, when what was remembered or forgotten could not be stored.
+    bool sync(QString& error);
+    // The file they are kept in.
+    QString fileName() const;
+
+  private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace modes

@@ -1,0 +1,81 @@
+#include "modes/probe/pace_search.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "line/bus_pace.h"
+#include "line/time_units.h"
+#include "rds/group.h"
+#include "receiver/band_startup.h"
+#include "receiver/bus_budget.h"
+#include "receiver/commands.h"
+#include "receiver/pace_check.h"
+
+namespace modes {
+namespace {
+
+namespace si = receiver::si4735;
+
+constexpr double kDownBeforeUpMs = 10;  // after POWER_DOWN, before POWER_UP
+
+// The chip from reset to powered up in FM, at the line's step.
+void restartChip(receiver::Receiver& rx) {
+    if (!receiver::BandStartup(rx, [](int) {}).resetChip()) {
+        rx.PowerDown();  // no break on this port: the bus powers it down instead
+        rx.wait(kDownBeforeUpMs);
+    }
+    rx.PowerUp(si::kPowerUpFm);
+    rx.wait(si::kPowerUpMs);
+}
+
+}  // namespace
+
+PaceSearch searchPace(receiver::PortSession& session) {
+    line::LineInterface& line = session.line();
+    receiver::Receiver& rx = session.receiver();
+    PaceSearch s;
+    s.lineCallMs = line::msOfNs(line.readBack().lineCallNs);
+    std::optional<receiver::ChipRevision> reference;
+    for (const double step : line::kTriedStepsMs) {
+        if (!line.isOpen()) break;
+        if (step < s.lineCallMs && step < line::kSpecStepMs) {
+            s.untriedBelowMs = s.trials.back().stepMs;
+            break;
+        }
+        line.setBusStepMs(step);
+        restartChip(rx);
+        if (!reference) reference = rx.Get_Rev();
+        PaceTrial trial{step, receiver::paceFault(rx, reference, receiver::kStartVolume)};
+        s.trials.push_back(trial);
+        if (!trial.fault.empty()) break;
+        s.shortestMs = step;
+    }
+    line.setBusStepMs(line::kSpecStepMs);
+    rx.PowerDown();
+    s.recommendedMs =
+        s.shortestMs ? std::min(2 * *s.shortestMs, line::kSpecStepMs) : line::kSpecStepMs;
+    return s;
+}
+
+std::string paceGain(double stepMs, const line::ReadBack& port) {
+    line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs, line::kSpecStepMs};
+    const double specMs = receiver::sweepChannelMs(receiver::Band::Am, pace);
+    pace.stepMs = stepMs;
+    const double atStepMs = receiver::sweepChannelMs(receiver::Band::Am, pace);
+    const double groups = receiver::rdsGroupsPerSecond(pace);
+    const double sent = 1000.0 / rds::kGroupMs;
+    char text[160];
+    if (groups >= sent - 1e-9) {
+        std::snprintf(text, sizeof text,
+                      "an AM sweep channel %.0f ms instead of %.0f ms; RDS: every group", atStepMs,
+                      specMs);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "an AM sweep channel %.0f ms instead of %.0f ms; RDS: %.1f of the %.1f "
+                      "groups a second",
+                      atStepMs, specMs, groups, sent);
+    }
+    return text;
+}
+
+}  // namespace modes
