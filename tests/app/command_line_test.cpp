@@ -161,6 +161,15 @@ TEST(CommandLine, ValuesAreCheckedBeforeAnythingRuns) {
          {QStringLiteral("--adapter"), QStringLiteral("bogus")},
          2,
          "--adapter takes one of: 16550"},
+        {sim,
+         {QStringLiteral("--bus-step"), QStringLiteral("fast")},
+         2,
+         "--bus-step takes a step from 0.001 ms to 0.2 ms (in ms), 'auto'"},
+        {sim,
+         {QStringLiteral("--bus-step"), QStringLiteral("0.5"), QStringLiteral("--sweep"),
+          QStringLiteral("AM:531-540:9")},
+         2,
+         "--bus-step takes a step from 0.001 ms to 0.2 ms"},
     });
     // A value option given an empty value would silently mean "not given".
     for (const char* option : {"--csv", "--vcd", "--log", "--png"}) {

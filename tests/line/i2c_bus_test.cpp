@@ -44,6 +44,29 @@ TEST_F(I2cBusTest, OutSendsEachBitThenClocksTheAcknowledge) {
     EXPECT_EQ(line.calls, expected);
 }
 
+// A faster pace shortens every wait by the same factor, the acknowledge pause included (2.2 ms
+// at the specified 0.2 ms step: eleven steps); the line's step is taken up at the next byte.
+TEST_F(I2cBusTest, EveryWaitFollowsTheLinesStepTheAcknowledgePauseInProportion) {
+    struct Case {
+        double stepMs;
+        double ackPauseMs;
+    };
+    for (const Case& c : {Case{0.2, 2.2}, Case{0.05, 0.55}, Case{0.01, 0.11}, Case{0.005, 0.055}}) {
+        line.clear();
+        line.setBusStepMs(c.stepMs);
+        bus.i2cOut(0xA5);
+        std::vector<double> waits;
+        for (const LineCall& call : line.calls) {
+            if (call.kind == LineCall::Delay) waits.push_back(call.ms);
+        }
+        ASSERT_EQ(waits.size(), 8u * 3 + 4) << c.stepMs;
+        EXPECT_DOUBLE_EQ(waits.back(), c.ackPauseMs) << c.stepMs;
+        waits.pop_back();
+        for (const double w : waits) EXPECT_DOUBLE_EQ(w, c.stepMs);
+    }
+    EXPECT_EQ(line::ackPauseMsAt(line::kSpecStepMs), 2.2) << "exactly, at the specified step";
+}
+
 TEST_F(I2cBusTest, OutSendsOnlyTheLowEightBits) {
     struct Case {
         std::int64_t value;

@@ -70,6 +70,47 @@ TEST(Sweep, MediumWaveFindsTheStationsAndTheCoilAtEveryChannel) {
     EXPECT_NE(s.csv.find("\n549,45,22,"), std::string::npos);
 }
 
+// At the step the probe recommends for the board (0.01 ms) a sweep reads the rows the board
+// answers at the specified pace, in well under half the time; at a step shorter than a board
+// with long cables holds, it stops before the first channel and says why.
+TEST(Sweep, AFasterBusReadsTheSameRowsOrStopsWhereTheBoardDoesNotHoldIt) {
+    const auto sweepAt = [](double stepMs, sim::BoardConfig config) {
+        sim::SimBoard board(std::move(config));
+        board.setBusStepMs(stepMs);
+        std::int64_t startNs = 0;
+        modes::SweepSetup setup;
+        setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
+        const modes::SweepResult r =
+            modes::runSweep(board, *modes::parseSweepPlan("AM:531-1602:9").plan, setup);
+        if (r.status == 0) {
+            EXPECT_TRUE(board.slave().faults().empty()) << stepMs;
+        }
+        return std::pair{r, line::secondsOfNs(board.clock().nowNs() - startNs)};
+    };
+    const auto [spec, specSeconds] = sweepAt(line::kSpecStepMs, {});
+    const auto [fast, fastSeconds] = sweepAt(0.01, {});
+    ASSERT_EQ(fast.status, 0) << fast.message;
+    ASSERT_EQ(fast.rows.size(), spec.rows.size());
+    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
+        EXPECT_EQ(fast.rows[i].result, spec.rows[i].result);
+        EXPECT_EQ(fast.rows[i].readings.Freq, spec.rows[i].readings.Freq);
+        EXPECT_EQ(fast.rows[i].readings.RSSI, spec.rows[i].readings.RSSI);
+        EXPECT_EQ(fast.rows[i].readings.SNR, spec.rows[i].readings.SNR);
+        EXPECT_EQ(fast.rows[i].readings.AntCap, spec.rows[i].readings.AntCap);
+    }
+    EXPECT_LT(fastSeconds, specSeconds / 2) << "on the board's clock";
+    // Each channel within 1.3 times the chip's 80 ms tune.
+    EXPECT_LT(fastSeconds / static_cast<double>(fast.rows.size()), 1.3 * 0.080);
+
+    sim::BoardConfig longCable;
+    longCable.edges = sim::kSlowEdges;
+    const modes::SweepResult failed = sweepAt(0.01, longCable).first;
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.rows.empty());
+    EXPECT_EQ(failed.message.rfind("the bus does not hold at 0.01 ms steps on COM2: ", 0), 0u)
+        << failed.message;
+}
+
 TEST(Sweep, FmFindsTheStations) {
     const Swept s = sweep({}, "FM:8750-10800:10");
     EXPECT_EQ(s.result.status, 0) << s.result.message;

@@ -1,0 +1,120 @@
+// Which step a port runs at as it opens: --bus-step, else what is remembered for the port,
+// else the specified one; what is remembered and what is said.
+#include "modes/common/bus_pace.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "line/port_text.h"
+#include "sim/sim_board.h"
+
+namespace {
+
+struct Opened {
+    double stepMs = 0;
+    std::vector<std::string> said;
+    QString busStepAfter;  // what ports.ini holds for COM2 afterwards
+};
+
+// COM2 opened through the pace with `given` on the command line and a ports.ini holding
+// `busStep` and `probed` (empty / 0: nothing).
+Opened openWith(const QString& given, const QString& busStep, double probedMs,
+                const line::AdapterProfile& adapter = line::kBuiltInUart) {
+    QTemporaryDir dir;
+    modes::PortSettings settings(dir.filePath(QStringLiteral("ports.ini")));
+    if (!busStep.isEmpty()) settings.rememberBusStep(2, busStep);
+    if (probedMs > 0) settings.rememberProbedStep(2, probedMs);
+    sim::BoardConfig config;
+    config.adapter = adapter;
+    sim::SimBoard board(config);
+    Opened o;
+    modes::PacedLine paced(board, given.isEmpty() ? std::nullopt : modes::parseBusStep(given),
+                           &settings, [&o](const std::string& text) { o.said.push_back(text); });
+    EXPECT_EQ(line::openFirstPort(paced, {2}), 2);
+    o.stepMs = board.busStepMs();
+    paced.CLOSECOM();
+    EXPECT_EQ(line::openFirstPort(paced, {2}), 2) << "said once, however often it opens";
+    o.busStepAfter = settings.busStep(2);
+    return o;
+}
+
+TEST(BusPace, APortRunsAtTheStepGivenRememberedOrSpecified) {
+    struct Case {
+        const char* name;
+        QString given;
+        QString busStep;  // in ports.ini before
+        double probedMs;
+        double stepMs;
+        QString busStepAfter;
+        std::string said;  // what the one line said holds; empty: nothing said
+    };
+    const std::vector<Case> cases{
+        {"nothing anywhere", {}, {}, 0, 0.2, {}, ""},
+        {"a probe alone changes nothing", {}, {}, 0.01, 0.2, {}, ""},
+        {"auto given",
+         "auto",
+         {},
+         0.01,
+         0.01,
+         "auto",
+         "COM2 runs the bus at 0.01 ms steps, as its last probe recommended (--bus-step spec "
+         "goes back)"},
+        {"auto remembered: the menu entry's window",
+         {},
+         "auto",
+         0.02,
+         0.02,
+         "auto",
+         "COM2 runs the bus at 0.02 ms steps, as its last probe recommended (--bus-step spec "
+         "goes back)"},
+        {"auto before any probe",
+         "auto",
+         {},
+         0,
+         0.2,
+         "auto",
+         "COM2 has not been probed: the specified 0.2 ms steps (--probe COM2 finds the board's)"},
+        {"spec forgets auto",
+         "spec",
+         "auto",
+         0.01,
+         0.2,
+         {},
+         "COM2 back at the specified pace for later starts too"},
+        {"a step for this run", "0.05", "auto", 0.01, 0.05, "auto",
+         "COM2 runs the bus at 0.05 ms steps"},
+        {"a step written by hand",
+         {},
+         "0.1",
+         0,
+         0.1,
+         "0.1",
+         "COM2 runs the bus at 0.1 ms steps, as "},
+        {"a slip written by hand", {}, "fast", 0.01, 0.2, "fast", "COM2's bus step 'fast' in "},
+    };
+    for (const Case& c : cases) {
+        const Opened o = openWith(c.given, c.busStep, c.probedMs);
+        EXPECT_EQ(o.stepMs, c.stepMs) << c.name;
+        EXPECT_EQ(o.busStepAfter, c.busStepAfter) << c.name;
+        if (c.said.empty()) {
+            EXPECT_TRUE(o.said.empty()) << c.name << ": " << o.said.front();
+        } else {
+            ASSERT_EQ(o.said.size(), 1u) << c.name;
+            EXPECT_EQ(o.said[0].rfind(c.said, 0), 0u) << c.name << ": " << o.said[0];
+        }
+    }
+}
+
+// A USB adapter's line calls (0.5 ms) outlast a short step: the calls set the pace, said once.
+TEST(BusPace, LineCallsLongerThanTheStepAreSaidOnce) {
+    const Opened o = openWith(QStringLiteral("0.01"), {}, 0, *line::adapterNamed("ftdi"));
+    EXPECT_EQ(o.stepMs, 0.01);
+    ASSERT_EQ(o.said.size(), 2u);
+    EXPECT_EQ(o.said[1],
+              "COM2's line calls take 0.500 ms, longer than the 0.01 ms step: the calls set the "
+              "pace there (a USB adapter gains nothing from a shorter step)");
+    EXPECT_EQ(openWith(QStringLiteral("0.01"), {}, 0).said.size(), 1u) << "a built-in port";
+}
+
+}  // namespace
