@@ -27,6 +27,7 @@ class ForwardingLine : public LineInterface {
     bool hasModemLines() const override { return inner_.hasModemLines(); }
     ReadBack readBack() const override { return inner_.readBack(); }
     void setReadBack(const ReadBack& readBack) override { inner_.setReadBack(readBack); }
+    void holdBusPriority(bool on) override { inner_.holdBusPriority(on); }
     double busStepMs() const override { return inner_.busStepMs(); }
     void setBusStepMs(double ms) override { inner_.setBusStepMs(ms); }
 

@@ -1,5 +1,6 @@
 #include "line/i2c_bus.h"
 
+#include "line/process_priority.h"
 #include "line/read_back.h"
 
 namespace line {
@@ -27,9 +28,10 @@ void I2cBus::i2cStart() {
 
 void I2cBus::i2cStop() {
     refresh();
-    dtr(1);  // SDA low (SCL may be low or high here)
-    rts(0);  // SCL released
-    dtr(0);  // SDA rises while SCL is high: STOP, bus idle
+    dtr(1);     // SDA low (SCL may be low or high here)
+    rts(0);     // SCL released
+    dtr(0);     // SDA rises while SCL is high: STOP, bus idle
+    breathe();  // at real-time priority: the rest of the machine's turn, between frames
 }
 
 int I2cBus::i2cOut(std::int64_t value) {

@@ -73,6 +73,11 @@ class LineInterface {
     virtual ReadBack readBack() const { return readBack_; }
     virtual void setReadBack(const ReadBack& readBack) { readBack_ = readBack; }
 
+    // The bus runs from now on (true) until told otherwise (false): a bus mode's whole run.
+    // The real port asks for real-time priority meanwhile (line/process_priority.h); boards on
+    // a clock of their own have no use for it. Not the library's: it raised only the AM power-up.
+    virtual void holdBusPriority(bool on) { (void)on; }
+
     // The wait after every line change on the bus, ms (line/bus_pace.h); the specified 0.2 ms
     // unless the command line or a probe chose another. Not the library's: its bus had one pace.
     virtual double busStepMs() const { return busStepMs_; }

@@ -243,4 +243,13 @@ void SerialLine::NORMALTIME() {
     priority_.restore();
 }
 
+void SerialLine::holdBusPriority(bool on) {
+    if (on) {
+        busPriority_.raise(kBusRealtimePriority);
+    } else {
+        priority_.restore();  // an AM power-up cut short must not outlive the run
+        busPriority_.restore();
+    }
+}
+
 }  // namespace line

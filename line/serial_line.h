@@ -42,6 +42,7 @@ class SerialLine final : public LineInterface {
     void TIMEINIT() override;
     void REALTIME() override;
     void NORMALTIME() override;
+    void holdBusPriority(bool on) override;
     bool isOpen() const override;
     std::string openFailure() const override { return openFailure_; }
     std::int64_t nowNs() const override;
@@ -70,6 +71,7 @@ class SerialLine final : public LineInterface {
     std::string openFailure_;
     QString openDevice_;  // Windows: the device opened natively
     ProcessPriority priority_;
+    ProcessPriority busPriority_;  // a bus mode's whole run, below the power-up's priority_
 };
 
 }  // namespace line

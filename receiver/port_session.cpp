@@ -18,13 +18,17 @@ PortSession::~PortSession() {
 }
 
 PortSession::PortSession(PortSession&& other) noexcept
-    : line_(other.line_), port_(std::exchange(other.port_, 0)), rx_(std::move(other.rx_)) {}
+    : line_(other.line_),
+      port_(std::exchange(other.port_, 0)),
+      rx_(std::move(other.rx_)),
+      priorityHeld_(std::exchange(other.priorityHeld_, false)) {}
 
 PortSession& PortSession::operator=(PortSession&& other) noexcept {
     if (this != &other) {
         release();
         line_ = other.line_;
         port_ = std::exchange(other.port_, 0);
+        priorityHeld_ = std::exchange(other.priorityHeld_, false);
         rx_ = std::move(other.rx_);
     }
     return *this;
@@ -61,7 +65,14 @@ std::string PortSession::startBand(Band band, const Notice& notice) {
     return paceFaultOf(*rx_, port_);
 }
 
+void PortSession::holdBusPriority() {
+    if (port_ == 0 || priorityHeld_) return;
+    priorityHeld_ = true;
+    line_->holdBusPriority(true);
+}
+
 void PortSession::release() {
+    if (std::exchange(priorityHeld_, false)) line_->holdBusPriority(false);
     if (port_ == 0) return;
     port_ = 0;
     line_->TXD(0);

@@ -44,6 +44,9 @@ class PortSession {
     // at the specified pace), else one line saying it does not, for the mode to stop with.
     [[nodiscard]] std::string startBand(
         Band band, const Notice& notice = [](const std::string&) {});
+    // The bus runs from here to the release at the real-time priority the line can get
+    // (LineInterface::holdBusPriority): a bus mode's run. Let go before the port is.
+    void holdBusPriority();
     // Lets the port go now: TXD off, then closed. Later calls, and the destructor, do nothing.
     void release();
 
@@ -51,6 +54,7 @@ class PortSession {
     line::LineInterface* line_;
     int port_ = 0;
     std::unique_ptr<Receiver> rx_;
+    bool priorityHeld_ = false;
 };
 
 }  // namespace receiver

@@ -48,7 +48,9 @@ BusPort openBusPort(line::LineInterface& line, std::optional<int> port) {
         const int n = bus.session.port();
         bus.opening = {fault == receiver::PortSession::Fault::NoModemLines ? kNoPort : kFailed,
                        line::portName(n) + " " + receiver::PortSession::describe(fault, n)};
+        return bus;
     }
+    bus.session.holdBusPriority();
     return bus;
 }
 

@@ -53,6 +53,8 @@ struct BusPort {
 // Opens the port named, or as the window does (COM2, else COM1), and says what keeps the bus
 // from being read on it: no port opened (kNoPort), a device without modem lines (kNoPort: it is
 // no serial port), a CTS that does not follow SDA as measured at the open (kFailed: a check).
+// Where the bus can be used, it runs at the real-time priority the line gets until the port is
+// let go.
 BusPort openBusPort(line::LineInterface& line, std::optional<int> port);
 
 // "COM2 did not open (see --probe)", "COM2 and COM1 did not open (see --probe)".

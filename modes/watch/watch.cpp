@@ -47,6 +47,7 @@ int Watch::start() {
             "--probe)";
         return 1;
     }
+    session_->holdBusPriority();
     if (std::string fault = session_->startBand(plan_.band, notice_); !fault.empty()) {
         message_ = std::move(fault);
         return 1;
