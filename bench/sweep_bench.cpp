@@ -1,9 +1,18 @@
 // Channels per second of a medium-wave sweep on the simulated board in real time, against the
 // limit the bus sets: per channel the tune frame, the chip's tune time and the status frame, each
 // at the pace of the port. First on a built-in UART over the whole band, then behind each USB
-// adapter the board can sit behind, over a part of it.
+// adapter the board can sit behind, over a part of it: on a quiet machine, and again with a busy
+// process on every core (started and stopped here), the ratio beside. The sweep asks for the
+// real-time priority the system grants, as on a real port; run it as a user without that right
+// to see what the load does without it.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "line/adapters.h"
 #include "line/bus_cost.h"
@@ -70,6 +79,32 @@ double limitOf(line::PortPace pace) {
     return 1000.0 / (ms(pace, tuneFrame) + kChipMs + ms(pace, statusFrame));
 }
 
+// A busy process on every core for as long as it lives: a parallel build's load.
+class CompetingLoad {
+  public:
+    CompetingLoad() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            if (pid > 0) children_.push_back(pid);
+        }
+    }
+    ~CompetingLoad() {
+        for (const pid_t pid : children_) kill(pid, SIGKILL);
+        for (const pid_t pid : children_) waitpid(pid, nullptr, 0);
+    }
+    CompetingLoad(const CompetingLoad&) = delete;
+    CompetingLoad& operator=(const CompetingLoad&) = delete;
+    std::size_t processes() const { return children_.size(); }
+
+  private:
+    std::vector<pid_t> children_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,17 +133,36 @@ int main(int argc, char** argv) {
     }
     // Behind each adapter: the limit at its own pace (line calls, CTS reads, its read-back at
     // worst), and what the sweep reaches of it.
-    std::printf("%-15s %9s %8s %9s %12s %11s %8s\n", "adapter", "call ms", "late ms", "status ms",
-                "limit ch/s", "measured", "of it");
+    std::printf("%-15s %9s %8s %9s %12s %11s %8s %11s %8s %9s\n", "adapter", "call ms",
+                "late ms", "status ms", "limit ch/s", "quiet", "of it", "loaded", "of it",
+                "ratio");
+    std::vector<Measured> quiet;
     for (const line::AdapterProfile& a : line::kAdapterProfiles) {
+        quiet.push_back(a.cts == line::CtsReport::AlwaysOn ? Measured{} : sweep(a, "AM:531-621:9"));
+    }
+    std::size_t busy = 0;
+    std::vector<Measured> loaded;
+    {
+        const CompetingLoad load;
+        busy = load.processes();
+        for (const line::AdapterProfile& a : line::kAdapterProfiles) {
+            loaded.push_back(a.cts == line::CtsReport::AlwaysOn ? Measured{}
+                                                                : sweep(a, "AM:531-621:9"));
+        }
+    }
+    for (std::size_t i = 0; i < line::kAdapterProfiles.size(); ++i) {
+        const line::AdapterProfile& a = line::kAdapterProfiles[i];
         if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
-        const Measured m = sweep(a, "AM:531-621:9");
         const line::PortPace pace = paceOf(a);
         const double limit = limitOf(pace);
-        std::printf("%-15s %9.2f %8.1f %9.1f %12.2f %11.2f %7.1f%%\n", a.name,
+        const Measured& q = quiet[i];
+        const Measured& l = loaded[i];
+        std::printf("%-15s %9.2f %8.1f %9.1f %12.2f %11.2f %7.1f%% %11.2f %7.1f%% %9.2f\n", a.name,
                     line::msOfNs(a.lineCallNs), line::msOfNs(pace.readBackNs),
-                    ms(pace, statusFrame), limit, m.rate(), 100.0 * m.rate() / limit);
-        status |= m.status;
+                    ms(pace, statusFrame), limit, q.rate(), 100.0 * q.rate() / limit, l.rate(),
+                    100.0 * l.rate() / limit, l.rate() / q.rate());
+        status |= q.status | l.status;
     }
+    std::printf("loaded: a busy process on each of the %zu cores\n", busy);
     return status;
 }

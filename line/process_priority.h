@@ -32,6 +32,25 @@ class ProcessPriority {
     bool savedRealtime_ = false;
 };
 
+// What a port does for LineInterface::holdBusPriority: holds kBusRealtimePriority while any hold
+// is on (holds nest: the read-back measured at the open, a bus mode's run), and on the last
+// release also ends a power-up's raise that was cut short.
+class BusPriorityHolds {
+  public:
+    void hold(bool on, ProcessPriority& powerUp) {
+        if (on) {
+            if (holds_++ == 0) priority_.raise(kBusRealtimePriority);
+        } else if (holds_ > 0 && --holds_ == 0) {
+            powerUp.restore();
+            priority_.restore();
+        }
+    }
+
+  private:
+    int holds_ = 0;
+    ProcessPriority priority_;
+};
+
 // Whether the calling thread runs at a real-time priority a ProcessPriority got for it.
 bool realtimeGranted();
 // At real-time priority, gives the rest of the machine the processor for a moment (about a

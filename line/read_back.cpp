@@ -159,6 +159,13 @@ class Measurement {
 }  // namespace
 
 ReadBack measureReadBack(LineInterface& line) {
+    // Timed at the priority the bus runs at: a busy machine would stretch the edges, and every
+    // read after would wait for a delay the port does not have.
+    struct Held {
+        LineInterface& line;
+        explicit Held(LineInterface& l) : line(l) { line.holdBusPriority(true); }
+        ~Held() { line.holdBusPriority(false); }
+    } held(line);
     Measurement m(line);
     if (!m.syncToOpenLevel()) return m.notFollowing(false);
     if (!m.releaseSda()) return m.notFollowing(true);

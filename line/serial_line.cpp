@@ -244,12 +244,7 @@ void SerialLine::NORMALTIME() {
 }
 
 void SerialLine::holdBusPriority(bool on) {
-    if (on) {
-        busPriority_.raise(kBusRealtimePriority);
-    } else {
-        priority_.restore();  // an AM power-up cut short must not outlive the run
-        busPriority_.restore();
-    }
+    busPriority_.hold(on, priority_);
 }
 
 }  // namespace line

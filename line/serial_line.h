@@ -71,7 +71,7 @@ class SerialLine final : public LineInterface {
     std::string openFailure_;
     QString openDevice_;  // Windows: the device opened natively
     ProcessPriority priority_;
-    ProcessPriority busPriority_;  // a bus mode's whole run, below the power-up's priority_
+    BusPriorityHolds busPriority_;  // a bus mode's whole run, below the power-up's priority_
 };
 
 }  // namespace line

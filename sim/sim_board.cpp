@@ -174,8 +174,17 @@ void SimBoard::DELAY(double ms) {
     if (isOpen()) followTxd();
 }
 
+// On the virtual clock priority means nothing; in real time the board stands for a real port, and
+// the program asks for the priority it would ask for there.
 void SimBoard::TIMEINIT() {}
-void SimBoard::REALTIME() {}
-void SimBoard::NORMALTIME() {}
+void SimBoard::REALTIME() {
+    if (config_.clock == SimClock::Mode::RealTime) priority_.raise();
+}
+void SimBoard::NORMALTIME() {
+    priority_.restore();
+}
+void SimBoard::holdBusPriority(bool on) {
+    if (config_.clock == SimClock::Mode::RealTime) busPriority_.hold(on, priority_);
+}
 
 }  // namespace sim

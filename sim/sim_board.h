@@ -6,6 +6,7 @@
 
 #include "line/adapters.h"
 #include "line/line_interface.h"
+#include "line/process_priority.h"
 #include "sim/adapter_model.h"
 #include "sim/band_model.h"
 #include "sim/chip_model.h"
@@ -82,6 +83,7 @@ class SimBoard final : public line::LineInterface {
     void TIMEINIT() override;
     void REALTIME() override;
     void NORMALTIME() override;
+    void holdBusPriority(bool on) override;
 
     // The USB adapter pulled: the open port is gone, and no port opens again.
     void unplug();
@@ -150,6 +152,8 @@ class SimBoard final : public line::LineInterface {
     Wire sda_;
     bool txd_ = false;  // TXD held in space: the chip in reset
     bool breakRefused_ = false;
+    line::ProcessPriority priority_;
+    line::BusPriorityHolds busPriority_;
 };
 
 }  // namespace sim

@@ -56,21 +56,24 @@ TEST(BusPriority, HeldWhileTheBusRunsAndLetGoBeforeThePort) {
             modes::runSweep(l, *modes::parseSweepPlan(plan).plan, {});
         };
     };
-    // Opening measures the read-back (line changes) before the bus is known to be usable.
-    EXPECT_EQ(run({}, sweep("AM:531-540:9")), (Seen{"bus", "hold", "bus", "REALTIME", "bus",
-                                                    "NORMALTIME", "bus", "let go", "close"}));
-    EXPECT_EQ(run({}, sweep("FM:91.4-91.5:0.1")), (Seen{"bus", "hold", "bus", "let go", "close"}));
+    // Opening measures the read-back at the bus's priority and idles the bus, before the bus is
+    // known to be usable.
+    EXPECT_EQ(run({}, sweep("AM:531-540:9")),
+              (Seen{"hold", "bus", "let go", "bus", "hold", "bus", "REALTIME", "bus", "NORMALTIME",
+                    "bus", "let go", "close"}));
+    EXPECT_EQ(run({}, sweep("FM:91.4-91.5:0.1")),
+              (Seen{"hold", "bus", "let go", "bus", "hold", "bus", "let go", "close"}));
     EXPECT_EQ(run({}, [](line::LineInterface& l) { modes::runScan(l, {}); }),
-              (Seen{"bus", "hold", "bus", "let go", "close"}));
+              (Seen{"hold", "bus", "let go", "bus", "hold", "bus", "let go", "close"}));
     modes::RdsSetup rds;
     rds.channel = {receiver::Band::Fm, 9140};
     rds.seconds = 2;
     EXPECT_EQ(run({}, [&rds](line::LineInterface& l) { modes::runRds(l, rds); }),
-              (Seen{"bus", "hold", "bus", "let go", "close"}));
+              (Seen{"hold", "bus", "let go", "bus", "hold", "bus", "let go", "close"}));
     // A port whose CTS does not follow SDA: nothing runs, nothing is held.
     sim::BoardConfig unwired;
     unwired.cts = sim::CtsWiring::NotWired;
-    EXPECT_EQ(run(unwired, sweep("AM:531-540:9")), (Seen{"bus", "close"}));
+    EXPECT_EQ(run(unwired, sweep("AM:531-540:9")), (Seen{"hold", "bus", "let go", "bus", "close"}));
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// What a faster bus buys on a built-in UART (the 16550 profile) at the step the probe recommends
+// for the simulated board, each against the chip's own limit, in real time: a sweep channel
+// within 1.3 times the chip's tune (FM 60 ms, AM 80 ms) with the rows of the specified pace, the
+// watch at 40 readings a second or more, RDS with every group the station sends (no GRPLOST).
+// Then on every adapter profile: the step its probe recommends, and that a sweep at it is no
+// slower than at the specified pace. Exit status 1 where a goal is missed.
+//   pace_bench [RDS seconds, 60 unless given]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "line/adapters.h"
+#include "line/bus_pace.h"
+#include "line/port_text.h"
+#include "line/time_units.h"
+#include "modes/probe/pace_search.h"
+#include "modes/rds/rds_reader.h"
+#include "modes/sweep/sweep.h"
+#include "modes/watch/watch.h"
+#include "rds/group.h"
+#include "receiver/port_session.h"
+#include "sim/sim_board.h"
+
+namespace {
+
+sim::BoardConfig boardBehind(const line::AdapterProfile& adapter, bool realTime) {
+    sim::BoardConfig config;
+    config.adapter = adapter;
+    if (realTime) config.clock = sim::SimClock::Mode::RealTime;
+    return config;
+}
+
+// The probe's recommendation for the board behind `adapter`, searched on the board's own clock.
+double recommendedStep(const line::AdapterProfile& adapter) {
+    sim::SimBoard board(boardBehind(adapter, false));
+    receiver::PortSession session(board, {2});
+    return modes::searchPace(session).recommendedMs;
+}
+
+struct Swept {
+    modes::SweepResult result;
+    double msPerChannel = 0;
+};
+
+Swept sweepAt(const line::AdapterProfile& adapter, double stepMs, const char* plan) {
+    sim::SimBoard board(boardBehind(adapter, true));
+    board.setBusStepMs(stepMs);
+    std::int64_t startNs = 0;
+    modes::SweepSetup setup;
+    setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
+    Swept s{modes::runSweep(board, *modes::parseSweepPlan(plan).plan, setup), 0};
+    s.msPerChannel = line::msOfNs(board.clock().nowNs() - startNs) /
+                     static_cast<double>(std::max<std::size_t>(s.result.rows.size(), 1));
+    return s;
+}
+
+bool sameRows(const modes::SweepResult& a, const modes::SweepResult& b) {
+    if (a.rows.size() != b.rows.size()) return false;
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const auto& x = a.rows[i].readings;
+        const auto& y = b.rows[i].readings;
+        if (x.Freq != y.Freq || x.RSSI != y.RSSI || x.SNR != y.SNR || x.AntCap != y.AntCap)
+            return false;
+    }
+    return true;
+}
+
+double watchRate(double stepMs, double seconds) {
+    sim::SimBoard board(boardBehind(line::kBuiltInUart, true));
+    board.setBusStepMs(stepMs);
+    modes::Watch watch(
+        board, {receiver::Band::Fm, 9140}, [&board] { return board.clock().nowNs(); },
+        [](const std::string&) {}, std::nullopt);
+    if (watch.start() != 0) return 0;
+    const std::int64_t startNs = board.clock().nowNs();
+    const std::int64_t untilNs = startNs + line::nsOfMs(seconds * 1000);
+    long readings = 0;
+    modes::WatchReading r;
+    while (board.clock().nowNs() < untilNs && watch.next(r)) ++readings;
+    return static_cast<double>(readings) / line::secondsOfNs(board.clock().nowNs() - startNs);
+}
+
+modes::RdsReading rdsAt(double stepMs, double seconds) {
+    sim::SimBoard board(boardBehind(line::kBuiltInUart, true));
+    board.setBusStepMs(stepMs);
+    modes::RdsSetup setup;
+    setup.channel = {receiver::Band::Fm, 9140};
+    setup.seconds = seconds;
+    return modes::runRds(board, setup);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double rdsSeconds = argc > 1 ? std::atof(argv[1]) : 60;
+    int status = 0;
+    const auto goal = [&status](bool met) {
+        if (!met) status = 1;
+        return met ? "met" : "MISSED";
+    };
+    const double step = recommendedStep(line::kBuiltInUart);
+    std::printf("16550: the probe recommends %g ms steps (specified: %g ms)\n\n", step,
+                line::kSpecStepMs);
+
+    struct Band {
+        const char* plan;
+        double chipMs;
+    };
+    for (const Band& b : {Band{"AM:531-1602:9", 80}, Band{"FM:88-93:0.1", 60}}) {
+        const Swept spec = sweepAt(line::kBuiltInUart, line::kSpecStepMs, b.plan);
+        const Swept fast = sweepAt(line::kBuiltInUart, step, b.plan);
+        const double ratio = fast.msPerChannel / b.chipMs;
+        std::printf(
+            "sweep %-14s %zu channels: %.1f ms a channel at %g ms, %.1f ms at %g ms; chip's tune "
+            "%.0f ms: %.2f times it (goal 1.3: %s); same rows: %s\n",
+            b.plan, fast.result.rows.size(), spec.msPerChannel, line::kSpecStepMs,
+            fast.msPerChannel, step, b.chipMs, ratio, goal(ratio <= 1.3 && fast.result.status == 0),
+            goal(sameRows(spec.result, fast.result)));
+    }
+
+    const double watchSpec = watchRate(line::kSpecStepMs, 5);
+    const double watchFast = watchRate(step, 5);
+    std::printf("watch FM:91.40: %.1f readings a second at %g ms, %.1f at %g ms (goal 40: %s)\n",
+                watchSpec, line::kSpecStepMs, watchFast, step, goal(watchFast >= 40));
+
+    const modes::RdsReading rds = rdsAt(step, rdsSeconds);
+    const double sent = 1000.0 / rds::kGroupMs;
+    const double read = rds.seconds > 0 ? static_cast<double>(rds.groups) / rds.seconds : 0;
+    std::printf(
+        "RDS FM:91.40 over %.0f s at %g ms: %lld groups, %.2f a second of the station's %.2f, "
+        "%lld reads found groups lost (goal none: %s)\n\n",
+        rds.seconds, step, static_cast<long long>(rds.groups), read, sent,
+        static_cast<long long>(rds.overflows), goal(rds.overflows == 0 && rds.status == 0));
+
+    // Every profile at the step its probe recommends: nothing slower than at the specified pace.
+    std::printf("%-15s %10s %12s %12s %8s\n", "adapter", "step ms", "spec ms/ch", "step ms/ch",
+                "slower?");
+    for (const line::AdapterProfile& a : line::kAdapterProfiles) {
+        if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
+        const double own = recommendedStep(a);
+        const Swept spec = sweepAt(a, line::kSpecStepMs, "AM:531-585:9");
+        const Swept fast = sweepAt(a, own, "AM:531-585:9");
+        const bool slower = fast.msPerChannel > spec.msPerChannel * 1.02;
+        if (slower) status = 1;
+        std::printf("%-15s %10g %12.1f %12.1f %8s\n", a.name, own, spec.msPerChannel,
+                    fast.msPerChannel, slower ? "SLOWER" : "no");
+    }
+    return status;
+}
