@@ -261,6 +261,9 @@ void checkTiming(line::LineInterface& line, Report& report) {
         text += format(" (%.1f times a built-in port's %.1f ms: the bench works, only slower)",
                        factor, at({}, status));
     }
+    if (line::msOfNs(callNs) > line::kTriedStepsMs[1]) {
+        text += "; a line call outlasts any shorter bus step, so a shorter one gains nothing here";
+    }
     report.ok("timing", text);
 }
 

@@ -128,6 +128,32 @@ TEST(SerialBoard, ARealPortSweepReadsWhatTheBoardAnswersBehindEachAdapter) {
 // A scan through the real serial backend behind a built-in UART and a CH340 (late CTS): the chip
 // and the memory answer, and the frames are the address-only writes from 0x08 to 0x77, the
 // chip's acknowledged.
+// Through the real backend and the UART's edges too: at the step the probe recommends for the
+// board the sweep reads its rows; behind long cables that step does not hold, and the sweep
+// stops before its first channel and says so.
+TEST(SerialBoard, AFasterBusThroughTheUartReadsTheBoardOrStopsLoudly) {
+    const auto sweepAt = [](double stepMs, sim::BusEdges edges) {
+        sim::BoardConfig config;
+        config.edges = edges;
+        UartRig rig(line::kBuiltInUart, config);
+        rig.line.setBusStepMs(stepMs);
+        return modes::runSweep(rig.line, *modes::parseSweepPlan("AM:540-558:9").plan, {});
+    };
+    const modes::SweepResult spec = sweepAt(line::kSpecStepMs, {});
+    const modes::SweepResult fast = sweepAt(0.01, {});
+    ASSERT_EQ(fast.status, 0) << fast.message;
+    ASSERT_EQ(fast.rows.size(), spec.rows.size());
+    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
+        EXPECT_EQ(fast.rows[i].readings.RSSI, spec.rows[i].readings.RSSI);
+        EXPECT_EQ(fast.rows[i].readings.AntCap, spec.rows[i].readings.AntCap);
+    }
+    const modes::SweepResult longCable = sweepAt(0.01, sim::kSlowEdges);
+    EXPECT_EQ(longCable.status, 1);
+    EXPECT_TRUE(longCable.rows.empty());
+    EXPECT_NE(longCable.message.find("does not hold at 0.01 ms steps"), std::string::npos)
+        << longCable.message;
+}
+
 TEST(SerialBoard, ARealPortScanFindsTheChipAndTheMemory) {
     for (const char* name : {"16550", "ch340"}) {
         UartRig rig(*line::adapterNamed(name), {});

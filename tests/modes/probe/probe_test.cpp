@@ -172,7 +172,8 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
            {"ok",
             "one line call 1.0000 ms, one CTS read 0.0000 ms: one byte 34.60 ms, one tune frame "
             "213.6 ms, one tune status 354.0 ms (4.6 times a built-in port's 77.0 ms: the bench "
-            "works, only slower)"}},
+            "works, only slower); a line call outlasts any shorter bus step, so a shorter one "
+            "gains nothing here"}},
           {"pace", {"ok", "0.2 ms held"}},
           {"step",
            {"ok",
