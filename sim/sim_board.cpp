@@ -63,7 +63,7 @@ bool SimBoard::followPulls(std::int64_t atNs) {
             changed |= w.high;
             w = {false, -1};
         } else if (!w.high && w.risesAtNs < 0) {
-            w.risesAtNs = atNs + config_.edges.riseNs;
+            w.risesAtNs = later(atNs, config_.edges.riseNs);
         }
         if (w.risesAtNs >= 0 && w.risesAtNs <= atNs) {
             w = {true, -1};

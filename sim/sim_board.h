@@ -134,7 +134,9 @@ class SimBoard final : public line::LineInterface {
     // Where the adapter's break ended by itself (a simulated one), the chip leaves reset.
     void followTxd();
     bool ctsPin() const;
-    void tellCts(std::int64_t atNs) { adapter_.ctsPin(ctsPin(), atNs + config_.edges.ctsDelayNs); }
+    void tellCts(std::int64_t atNs) {
+        adapter_.ctsPin(ctsPin(), later(atNs, config_.edges.ctsDelayNs));
+    }
 
     BoardConfig config_;
     SimClock clock_;
