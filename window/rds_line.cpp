@@ -13,6 +13,8 @@
 
 namespace window {
 namespace {
+// Reads of a reply without CTS before the status read starts over with the command.
+constexpr int kNotReadyReads = 100;
 
 namespace si = receiver::si4735;
 
@@ -126,7 +128,16 @@ void RdsLine::queueStatusRead() {
     queueWrite(receiver::rdsStatusFrame(si::kRdsIntAck));
     steps_.emplace_back([this] {
         rx_.bus().i2cStop();
+        inTransaction_ = false;
+    });
+    queueReplyRead();
+}
+
+// The status and the twelve reply bytes of the command sent last, a byte a step.
+void RdsLine::queueReplyRead() {
+    steps_.emplace_back([this] {
         rx_.bus().i2cStart();
+        inTransaction_ = true;
         rx_.bus().i2cOut(si::kReadAddress);
         reading_ = true;
         reply_.clear();
@@ -151,6 +162,14 @@ void RdsLine::queueStatusRead() {
 void RdsLine::groupRead() {
     const receiver::RdsStatus s = receiver::rdsStatusOf(reply_);
     if (s.refused) return;  // not in FM: nothing more to read
+    // On a bus faster than specified the reply can come before the chip is done with the
+    // command (at the specified pace the read address alone outlasts it): read it again.
+    if (!s.clearToSend && notReady_++ < kNotReadyReads) {
+        queueReplyRead();
+        timer_.start(0);
+        return;
+    }
+    notReady_ = 0;
     if (s.hasGroup()) {
         decoder_.decode(s.group);
         show();

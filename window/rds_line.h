@@ -39,6 +39,7 @@ class RdsLine : public QObject {
     void queueWrite(const std::vector<int>& frame);
     void queueProperty(int number, int value);
     void queueStatusRead();
+    void queueReplyRead();
     void groupRead();
     void show();
 
@@ -48,6 +49,7 @@ class RdsLine : public QObject {
     std::deque<std::function<void()>> steps_;
     bool inTransaction_ = false;
     bool reading_ = false;  // the transaction in hand is a read: it ends with a NAKed byte
+    int notReady_ = 0;      // replies read in a row without CTS
     std::vector<int> reply_;
     rds::Decoder decoder_;
 };

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "line/adapters.h"
 #include "sim/sim_board.h"
@@ -213,6 +214,23 @@ TEST_F(BenchOnBoard, FmShowsTheStationsRdsWhileIdleAndAmClearsIt) {
     click("Command2");
     QTest::qWait(500);
     EXPECT_TRUE(rds->text().isEmpty()) << "88.50 has no RDS";
+}
+
+// On a faster bus (the step the probe recommends for the board) the window reads RDS too: the
+// reply read right after the command may come before the chip is done, and is read again.
+TEST_F(BenchOnBoard, RdsComesAtTheProbesStepToo) {
+    board.setBusStepMs(0.005);
+    // At this pace the bus hardly moves the board's clock, and the line waits a group's time on
+    // the toolkit's: the board's time goes on while the window waits, as it would.
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [this] { board.DELAY(40); });
+    clock.start(5);
+    QLabel* rds = w->findChild<QLabel*>(QStringLiteral("rdsLine"));
+    click("Command1");
+    type("Text3", "9140");
+    click("Command2");
+    QTRY_VERIFY_WITH_TIMEOUT(rds->text().startsWith(QStringLiteral("BENCH FM")), 30000);
+    EXPECT_EQ(board.busStepMs(), 0.005) << "the pace held";
 }
 
 // A chip that does not answer: every readout says so whole, whatever its width, in the system's
