@@ -1,9 +1,9 @@
 // What a faster bus buys on a built-in UART (the 16550 profile) at the step the probe recommends
 // for the simulated board, each against the chip's own limit, in real time: a sweep channel
-// within 1.3 times the chip's tune (FM 60 ms, AM 80 ms) with the rows of the specified pace, the
+// within 1.3 times the chip's tune (FM 60 ms, AM 80 ms) with the rows of the standard pace, the
 // watch at 40 readings a second or more, RDS with every group the station sends (no GRPLOST).
 // Then on every adapter profile: the step its probe recommends, and that a sweep at it is no
-// slower than at the specified pace. Exit status 1 where a goal is missed.
+// slower than at the standard pace. Exit status 1 where a goal is missed.
 //   pace_bench [RDS seconds, 60 unless given]
 #include <cstdio>
 #include <cstdlib>
@@ -99,29 +99,29 @@ int main(int argc, char** argv) {
         return met ? "met" : "MISSED";
     };
     const double step = recommendedStep(line::kBuiltInUart);
-    std::printf("16550: the probe recommends %g ms steps (specified: %g ms)\n\n", step,
-                line::kSpecStepMs);
+    std::printf("16550: the probe recommends %g ms steps (standard: %g ms)\n\n", step,
+                line::kStandardStepMs);
 
     struct Band {
         const char* plan;
         double chipMs;
     };
     for (const Band& b : {Band{"AM:531-1602:9", 80}, Band{"FM:88-93:0.1", 60}}) {
-        const Swept spec = sweepAt(line::kBuiltInUart, line::kSpecStepMs, b.plan);
+        const Swept standard = sweepAt(line::kBuiltInUart, line::kStandardStepMs, b.plan);
         const Swept fast = sweepAt(line::kBuiltInUart, step, b.plan);
         const double ratio = fast.msPerChannel / b.chipMs;
         std::printf(
             "sweep %-14s %zu channels: %.1f ms a channel at %g ms, %.1f ms at %g ms; chip's tune "
             "%.0f ms: %.2f times it (goal 1.3: %s); same rows: %s\n",
-            b.plan, fast.result.rows.size(), spec.msPerChannel, line::kSpecStepMs,
+            b.plan, fast.result.rows.size(), standard.msPerChannel, line::kStandardStepMs,
             fast.msPerChannel, step, b.chipMs, ratio, goal(ratio <= 1.3 && fast.result.status == 0),
-            goal(sameRows(spec.result, fast.result)));
+            goal(sameRows(standard.result, fast.result)));
     }
 
-    const double watchSpec = watchRate(line::kSpecStepMs, 5);
+    const double watchSpec = watchRate(line::kStandardStepMs, 5);
     const double watchFast = watchRate(step, 5);
     std::printf("watch FM:91.40: %.1f readings a second at %g ms, %.1f at %g ms (goal 40: %s)\n",
-                watchSpec, line::kSpecStepMs, watchFast, step, goal(watchFast >= 40));
+                watchSpec, line::kStandardStepMs, watchFast, step, goal(watchFast >= 40));
 
     const modes::RdsReading rds = rdsAt(step, rdsSeconds);
     const double sent = 1000.0 / rds::kGroupMs;
@@ -132,17 +132,17 @@ int main(int argc, char** argv) {
         rds.seconds, step, static_cast<long long>(rds.groups), read, sent,
         static_cast<long long>(rds.overflows), goal(rds.overflows == 0 && rds.status == 0));
 
-    // Every profile at the step its probe recommends: nothing slower than at the specified pace.
-    std::printf("%-15s %10s %12s %12s %8s\n", "adapter", "step ms", "spec ms/ch", "step ms/ch",
+    // Every profile at the step its probe recommends: nothing slower than at the standard pace.
+    std::printf("%-15s %10s %12s %12s %8s\n", "adapter", "step ms", "0.2 ms: ms/ch", "step ms/ch",
                 "slower?");
     for (const line::AdapterProfile& a : line::kAdapterProfiles) {
         if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
         const double own = recommendedStep(a);
-        const Swept spec = sweepAt(a, line::kSpecStepMs, "AM:531-585:9");
+        const Swept standard = sweepAt(a, line::kStandardStepMs, "AM:531-585:9");
         const Swept fast = sweepAt(a, own, "AM:531-585:9");
-        const bool slower = fast.msPerChannel > spec.msPerChannel * 1.02;
+        const bool slower = fast.msPerChannel > standard.msPerChannel * 1.02;
         if (slower) status = 1;
-        std::printf("%-15s %10g %12.1f %12.1f %8s\n", a.name, own, spec.msPerChannel,
+        std::printf("%-15s %10g %12.1f %12.1f %8s\n", a.name, own, standard.msPerChannel,
                     fast.msPerChannel, slower ? "SLOWER" : "no");
     }
     return status;

@@ -14,7 +14,7 @@ struct PortPace {
     std::int64_t lineCallNs = 0;
     std::int64_t readBackNs = 0;
     std::int64_t ctsReadNs = 0;
-    double stepMs = kSpecStepMs;  // the bus's step (line/bus_pace.h)
+    double stepMs = kStandardStepMs;  // the bus's step (line/bus_pace.h)
 };
 
 // What a sequence of line routines costs on the bus: how many line calls it makes and how long

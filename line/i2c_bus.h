@@ -9,7 +9,7 @@ namespace line {
 
 // I2C master clocked by hand on the port's modem lines:
 //   DTR on pulls SDA low, RTS on pulls SCL low, CTS on means SDA is low on the bus.
-// Every line change is followed by one bus step, the line's busStepMs (the specified kStepMs
+// Every line change is followed by one bus step, the line's busStepMs (the standard kStepMs
 // unless another pace was chosen), and each acknowledge clock by a pause in the same proportion;
 // the master never reads SCL back and never waits for the slave (no clock stretching, no
 // time-outs, no retries).
@@ -20,10 +20,10 @@ namespace line {
 // changes.
 class I2cBus {
   public:
-    // The specified pace: T, the wait after every line change, and the wait after the
+    // The standard pace: T, the wait after every line change, and the wait after the
     // acknowledge clock of a byte, ms.
-    static constexpr double kStepMs = kSpecStepMs;
-    static constexpr double kAckPauseMs = kSpecAckPauseMs;
+    static constexpr double kStepMs = kStandardStepMs;
+    static constexpr double kAckPauseMs = kStandardAckPauseMs;
 
     explicit I2cBus(LineInterface& line) : line_(line) {}
 

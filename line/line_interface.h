@@ -78,7 +78,7 @@ class LineInterface {
     // a clock of their own have no use for it. Not the library's: it raised only the AM power-up.
     virtual void holdBusPriority(bool on) { (void)on; }
 
-    // The wait after every line change on the bus, ms (line/bus_pace.h); the specified 0.2 ms
+    // The wait after every line change on the bus, ms (line/bus_pace.h); the standard 0.2 ms
     // unless the command line or a probe chose another. Not the library's: its bus had one pace.
     virtual double busStepMs() const { return busStepMs_; }
     virtual void setBusStepMs(double ms) { busStepMs_ = ms; }
@@ -90,7 +90,7 @@ class LineInterface {
 
   private:
     ReadBack readBack_;
-    double busStepMs_ = kSpecStepMs;
+    double busStepMs_ = kStandardStepMs;
 };
 
 }  // namespace line

@@ -26,8 +26,8 @@ bool BandStartup::resetChip() {
 bool BandStartup::paceHolds() {
     const std::string fault = paceFaultOf(rx_, 0);
     if (fault.empty()) return true;
-    notice_(fault + "; back at the specified pace");
-    line_.setBusStepMs(line::kSpecStepMs);
+    notice_(fault + "; back at the standard pace");
+    line_.setBusStepMs(line::kStandardStepMs);
     return false;
 }
 

@@ -44,9 +44,9 @@ class BandStartup {
     // 200 ms for the chip to come up, powered down. False, at once, where the port refused the
     // break: nothing was reset.
     bool resetChip();
-    // After a start on a bus faster than specified: whether the bus holds at its step
+    // After a start on a bus faster than standard: whether the bus holds at its step
     // (paceFaultOf). Where it does not, says so through the notice, puts the line back at the
-    // specified step and gives false: the caller starts the band again. True at the specified
+    // standard step and gives false: the caller starts the band again. True at the standard
     // pace, at once.
     bool paceHolds();
 

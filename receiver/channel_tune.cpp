@@ -60,7 +60,7 @@ double pollLeadMs(line::PortPace pace) {
 }
 
 // The chip takes its status byte at the read address's acknowledge, before that byte's
-// acknowledge pause (2.2 ms at the specified step), and the program's own time between two line
+// acknowledge pause (2.2 ms at the standard step), and the program's own time between two line
 // calls adds to every step: the poll starts that much later, ms, so that the status it reads is
 // taken after the tune can have ended.
 double pollMarginMs(double stepMs) {

@@ -81,7 +81,7 @@ std::string paceFault(Receiver& rx, const std::optional<ChipRevision>& reference
         } else if (r != revisions.front()) {
             fault = "GET_REV read " + revisionText(revisions.front()) + ", then " + revisionText(r);
         } else if (reference && r != fixed(*reference)) {
-            fault = "GET_REV read " + revisionText(r) + " where the specified step read " +
+            fault = "GET_REV read " + revisionText(r) + " where the standard step read " +
                     revisionText(fixed(*reference));
         }
     }
@@ -95,8 +95,8 @@ std::string paceFaultOf(Receiver& rx, int port) {
     line::LineInterface& line = rx.line();
     const double stepMs = line.busStepMs();
     if (!line::fasterThanSpec(stepMs) || !line.isOpen()) return {};
-    // What the chip says of itself at the specified step, to hold the faster reads against.
-    line.setBusStepMs(line::kSpecStepMs);
+    // What the chip says of itself at the standard step, to hold the faster reads against.
+    line.setBusStepMs(line::kStandardStepMs);
     const ChipRevision reference = rx.Get_Rev();
     line.setBusStepMs(stepMs);
     const std::string fault = paceFault(rx, reference, kStartVolume);
@@ -106,7 +106,7 @@ std::string paceFaultOf(Receiver& rx, int port) {
     std::snprintf(head, sizeof head, "the bus does not hold at %g ms steps on %s: ", stepMs,
                   on.c_str());
     return head + fault +
-           "; --probe finds the shortest step this board holds (the specified 0.2 ms holds on "
+           "; --probe finds the shortest step this board holds (the standard 0.2 ms holds on "
            "any)";
 }
 

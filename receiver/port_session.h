@@ -39,9 +39,9 @@ class PortSession {
     bool portThere() const { return line_->isOpen(); }
 
     // The band's start-up sequence (the volume comes up at full: nobody holds a slider);
-    // `notice` hears what the start had to do otherwise. On a bus faster than specified the
+    // `notice` hears what the start had to do otherwise. On a bus faster than standard the
     // pace is checked on the chip once it is up (receiver::paceFault): empty where it holds (or
-    // at the specified pace), else one line saying it does not, for the mode to stop with.
+    // at the standard pace), else one line saying it does not, for the mode to stop with.
     [[nodiscard]] std::string startBand(
         Band band, const Notice& notice = [](const std::string&) {});
     // The bus runs from here to the release at the real-time priority the line can get

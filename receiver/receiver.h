@@ -28,7 +28,7 @@ struct ChipRevision {
 // The receiver's commands, one operation each: a write transaction with the command frame and,
 // for the status commands, one read transaction whose reply lands in `readings()`. Nothing is
 // checked: no status bit is looked at, nothing is retried; callers wait fixed times instead.
-// Only on a bus faster than specified is CTS read before each frame (awaitClearToSend).
+// Only on a bus faster than standard is CTS read before each frame (awaitClearToSend).
 class Receiver {
   public:
     explicit Receiver(line::LineInterface& line) : line_(line), bus_(line) {}
@@ -79,9 +79,9 @@ class Receiver {
     // The status byte and the longest reply after it.
     using Reply = std::array<int, 1 + si4735::kLongestReplyBytes>;
 
-    // At a step faster than the specified one a frame no longer outlasts the chip's work on the
+    // At a step faster than the standard one a frame no longer outlasts the chip's work on the
     // command before it (a property takes 10 ms, POWER_UP 110 ms): the status alone is read until
-    // the chip is clear to send, bounded as a command's wait for CTS is. At the specified pace
+    // the chip is clear to send, bounded as a command's wait for CTS is. At the standard pace
     // nothing is read, and the frames stay as they always were.
     void awaitClearToSend();
     void writeFrame(std::initializer_list<int> bytes);

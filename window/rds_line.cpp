@@ -162,8 +162,8 @@ void RdsLine::queueReplyRead() {
 void RdsLine::groupRead() {
     const receiver::RdsStatus s = receiver::rdsStatusOf(reply_);
     if (s.refused) return;  // not in FM: nothing more to read
-    // On a bus faster than specified the reply can come before the chip is done with the
-    // command (at the specified pace the read address alone outlasts it): read it again.
+    // On a bus faster than standard the reply can come before the chip is done with the
+    // command (at the standard pace the read address alone outlasts it): read it again.
     if (!s.clearToSend && notReady_++ < kNotReadyReads) {
         queueReplyRead();
         timer_.start(0);

@@ -13,17 +13,18 @@ std::optional<BusStepChoice> parseBusStep(const QString& text) {
     if (t == QStringLiteral("auto")) return BusStepChoice{BusStepChoice::Kind::Auto};
     bool number = false;
     const double ms = t.toDouble(&number);
-    if (!number || !(ms >= line::kShortestStepMs) || ms > line::kSpecStepMs) return std::nullopt;
+    if (!number || !(ms >= line::kShortestStepMs) || ms > line::kStandardStepMs)
+        return std::nullopt;
     return BusStepChoice{BusStepChoice::Kind::Ms, ms};
 }
 
 std::string checkBusStep(const QString& text) {
     if (parseBusStep(text)) return {};
     return "--bus-step takes a step from " + stepText(line::kShortestStepMs) + " to " +
-           stepText(line::kSpecStepMs) +
+           stepText(line::kStandardStepMs) +
            " (in ms), 'auto' (the step the port's last --probe "
-           "recommended) or 'spec' (the specified " +
-           stepText(line::kSpecStepMs) + ")";
+           "recommended) or 'spec' (the standard " +
+           stepText(line::kStandardStepMs) + ")";
 }
 
 PacedLine::PacedLine(line::LineInterface& inner, std::optional<BusStepChoice> given,
@@ -57,14 +58,15 @@ void PacedLine::sayOnce(int port, const std::string& text) {
 
 double PacedLine::stepFor(int port) {
     const std::string com = "COM" + std::to_string(port);
-    if (!given_) return settings_ ? remembered(port, settings_->busStep(port)) : line::kSpecStepMs;
+    if (!given_)
+        return settings_ ? remembered(port, settings_->busStep(port)) : line::kStandardStepMs;
     switch (given_->kind) {
-        case BusStepChoice::Kind::Spec:
+        case BusStepChoice::Kind::Standard:
             if (settings_ && !settings_->busStep(port).isEmpty()) {
                 settings_->rememberBusStep(port, {});
-                sayOnce(port, com + " back at the specified pace for later starts too");
+                sayOnce(port, com + " back at the standard pace for later starts too");
             }
-            return line::kSpecStepMs;
+            return line::kStandardStepMs;
         case BusStepChoice::Kind::Ms:
             sayOnce(port, com + " runs the bus at " + stepText(given_->ms) + " steps");
             return given_->ms;
@@ -74,12 +76,12 @@ double PacedLine::stepFor(int port) {
             }
             return remembered(port, QStringLiteral("auto"));
     }
-    return line::kSpecStepMs;
+    return line::kStandardStepMs;
 }
 
 double PacedLine::remembered(int port, const QString& pace) {
     const std::string com = "COM" + std::to_string(port);
-    if (pace.isEmpty()) return line::kSpecStepMs;
+    if (pace.isEmpty()) return line::kStandardStepMs;
     if (pace != QStringLiteral("auto")) {
         const std::optional<BusStepChoice> own = parseBusStep(pace);
         if (own && own->kind == BusStepChoice::Kind::Ms) {
@@ -88,15 +90,16 @@ double PacedLine::remembered(int port, const QString& pace) {
             return own->ms;
         }
         sayOnce(port, com + "'s bus step '" + pace.toStdString() + "' in " +
-                          settings_->fileName().toStdString() + " is none: the specified pace (" +
+                          settings_->fileName().toStdString() + " is none: the standard pace (" +
                           checkBusStep(pace) + ")");
-        return line::kSpecStepMs;
+        return line::kStandardStepMs;
     }
     const std::optional<double> probed = settings_ ? settings_->probedStep(port) : std::nullopt;
     if (!probed) {
-        sayOnce(port, com + " has not been probed: the specified " + stepText(line::kSpecStepMs) +
-                          " steps (--probe " + com + " finds the board's)");
-        return line::kSpecStepMs;
+        sayOnce(port, com + " has not been probed: the standard " +
+                          stepText(line::kStandardStepMs) + " steps (--probe " + com +
+                          " finds the board's)");
+        return line::kStandardStepMs;
     }
     sayOnce(port, com + " runs the bus at " + stepText(*probed) +
                       " steps, as its last probe recommended (--bus-step spec goes back)");

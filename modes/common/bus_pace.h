@@ -13,11 +13,11 @@
 
 namespace modes {
 
-// --bus-step's value: the specified step, the one the last probe of the port recommended, or a
+// --bus-step's value: the standard step, the one the last probe of the port recommended, or a
 // step of its own in ms.
 struct BusStepChoice {
-    enum class Kind { Spec, Auto, Ms } kind = Kind::Spec;
-    double ms = line::kSpecStepMs;
+    enum class Kind { Standard, Auto, Ms } kind = Kind::Standard;
+    double ms = line::kStandardStepMs;
 };
 // nullopt where the text is none of "spec", "auto" or a step from 0.001 to 0.2 ms.
 std::optional<BusStepChoice> parseBusStep(const QString& text);
@@ -25,9 +25,9 @@ std::optional<BusStepChoice> parseBusStep(const QString& text);
 std::string checkBusStep(const QString& text);
 
 // Sets the bus step of each port as it opens: the one --bus-step gave, else the pace remembered
-// for the port (ports.ini), else the specified one. "auto" takes the step the port's last probe
+// for the port (ports.ini), else the standard one. "auto" takes the step the port's last probe
 // recommended and is remembered for later starts (the menu entry's window gets it too);
-// "spec" forgets it. Says once per port what it chose where that is not the specified pace,
+// "spec" forgets it. Says once per port what it chose where that is not the standard pace,
 // and where the port's line calls (measured at the open) outlast the step: there the calls
 // set the pace, and a shorter step gains nothing.
 class PacedLine final : public line::ForwardingLine {

@@ -28,7 +28,7 @@ class PortSettings {
     std::optional<double> probedStep(int port) const;
     void rememberProbedStep(int port, double ms);
     // The pace COMn runs at unless the command line says: "auto", a step in ms, or empty (the
-    // specified one).
+    // standard one).
     QString busStep(int port) const;
     void rememberBusStep(int port, const QString& step);  // empty forgets it
 

@@ -38,7 +38,7 @@ PaceSearch searchPace(receiver::PortSession& session) {
     std::optional<receiver::ChipRevision> reference;
     for (const double step : line::kTriedStepsMs) {
         if (!line.isOpen()) break;
-        if (step < s.lineCallMs && step < line::kSpecStepMs) {
+        if (step < s.lineCallMs && step < line::kStandardStepMs) {
             s.untriedBelowMs = s.trials.back().stepMs;
             break;
         }
@@ -50,16 +50,16 @@ PaceSearch searchPace(receiver::PortSession& session) {
         if (!trial.fault.empty()) break;
         s.shortestMs = step;
     }
-    line.setBusStepMs(line::kSpecStepMs);
+    line.setBusStepMs(line::kStandardStepMs);
     rx.PowerDown();
     s.recommendedMs =
-        s.shortestMs ? std::min(2 * *s.shortestMs, line::kSpecStepMs) : line::kSpecStepMs;
+        s.shortestMs ? std::min(2 * *s.shortestMs, line::kStandardStepMs) : line::kStandardStepMs;
     return s;
 }
 
 std::string paceGain(double stepMs, const line::ReadBack& port) {
-    line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs, line::kSpecStepMs};
-    const double specMs = receiver::sweepChannelMs(receiver::Band::Am, pace);
+    line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs, line::kStandardStepMs};
+    const double standardMs = receiver::sweepChannelMs(receiver::Band::Am, pace);
     pace.stepMs = stepMs;
     const double atStepMs = receiver::sweepChannelMs(receiver::Band::Am, pace);
     const double groups = receiver::rdsGroupsPerSecond(pace);
@@ -68,12 +68,12 @@ std::string paceGain(double stepMs, const line::ReadBack& port) {
     if (groups >= sent - 1e-9) {
         std::snprintf(text, sizeof text,
                       "an AM sweep channel %.0f ms instead of %.0f ms; RDS: every group", atStepMs,
-                      specMs);
+                      standardMs);
     } else {
         std::snprintf(text, sizeof text,
                       "an AM sweep channel %.0f ms instead of %.0f ms; RDS: %.1f of the %.1f "
                       "groups a second",
-                      atStepMs, specMs, groups, sent);
+                      atStepMs, standardMs, groups, sent);
     }
     return text;
 }

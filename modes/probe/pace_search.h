@@ -14,26 +14,26 @@ struct PaceTrial {
     std::string fault;  // empty: it held
 };
 
-// What the search found: the steps tried from the specified one down, the shortest that held,
+// What the search found: the steps tried from the standard one down, the shortest that held,
 // and the step recommended (twice that, for margin: a warmer day, a longer cable).
 struct PaceSearch {
     std::vector<PaceTrial> trials;
-    std::optional<double> shortestMs;  // none: not even the specified step held
+    std::optional<double> shortestMs;  // none: not even the standard step held
     double recommendedMs = 0;
     double lineCallMs = 0;      // the port's line call, as measured at the open
     double untriedBelowMs = 0;  // steps shorter than this were not tried: the calls outlast them
 };
 
-// Tries the bus at each of line::kTriedStepsMs, from the specified one down, until one fails or
+// Tries the bus at each of line::kTriedStepsMs, from the standard one down, until one fails or
 // the next is shorter than the port's line call: at each, the chip is reset (through TXD, or
 // powered down over the bus where the port refuses a break), powered up in FM, and
-// receiver::paceFault must find nothing (GET_REV three times alike and alike the specified
-// step's, a property written and read back, no NAK). Leaves the line at the specified step and
+// receiver::paceFault must find nothing (GET_REV three times alike and alike the standard
+// step's, a property written and read back, no NAK). Leaves the line at the standard step and
 // the chip powered down.
 PaceSearch searchPace(receiver::PortSession& session);
 
 // "a sweep channel 86 ms instead of 204 ms (AM); RDS: every group" for a step against the
-// specified one, at the port's pace.
+// standard one, at the port's pace.
 std::string paceGain(double stepMs, const line::ReadBack& port);
 
 }  // namespace modes

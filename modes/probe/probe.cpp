@@ -278,7 +278,7 @@ void checkPace(receiver::PortSession& session, Report& report,
     }
     if (!s.shortestMs) {
         report.fail("pace", tried +
-                                ": not even the specified step holds: SDA and SCL wiring, "
+                                ": not even the standard step holds: SDA and SCL wiring, "
                                 "pull-ups, the level shifter");
         return;
     }
@@ -294,8 +294,8 @@ void checkPace(receiver::PortSession& session, Report& report,
                       stepText(*s.shortestMs).c_str());
     }
     std::string text = head;
-    if (s.recommendedMs >= line::kSpecStepMs) {
-        text += "the specified " + stepText(line::kSpecStepMs) + " it is";
+    if (s.recommendedMs >= line::kStandardStepMs) {
+        text += "the standard " + stepText(line::kStandardStepMs) + " it is";
     } else {
         text += "recommended " + stepText(s.recommendedMs) +
                 " (twice it, for margin): " + paceGain(s.recommendedMs, session.line().readBack());
@@ -422,8 +422,8 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
         }
         return !interrupted;
     };
-    // The checks at the specified pace; the pace search tries the shorter steps itself.
-    line.setBusStepMs(line::kSpecStepMs);
+    // The checks at the standard pace; the pace search tries the shorter steps itself.
+    line.setBusStepMs(line::kStandardStepMs);
     runChecks(*session, setup, report, proceed);
     return report.failed() == 0 ? 0 : 1;
 }

@@ -45,7 +45,7 @@ TEST_F(I2cBusTest, OutSendsEachBitThenClocksTheAcknowledge) {
 }
 
 // A faster pace shortens every wait by the same factor, the acknowledge pause included (2.2 ms
-// at the specified 0.2 ms step: eleven steps); the line's step is taken up at the next byte.
+// at the standard 0.2 ms step: eleven steps); the line's step is taken up at the next byte.
 TEST_F(I2cBusTest, EveryWaitFollowsTheLinesStepTheAcknowledgePauseInProportion) {
     struct Case {
         double stepMs;
@@ -64,7 +64,7 @@ TEST_F(I2cBusTest, EveryWaitFollowsTheLinesStepTheAcknowledgePauseInProportion) 
         waits.pop_back();
         for (const double w : waits) EXPECT_DOUBLE_EQ(w, c.stepMs);
     }
-    EXPECT_EQ(line::ackPauseMsAt(line::kSpecStepMs), 2.2) << "exactly, at the specified step";
+    EXPECT_EQ(line::ackPauseMsAt(line::kStandardStepMs), 2.2) << "exactly, at the standard step";
 }
 
 TEST_F(I2cBusTest, OutSendsOnlyTheLowEightBits) {

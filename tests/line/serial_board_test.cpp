@@ -139,13 +139,13 @@ TEST(SerialBoard, AFasterBusThroughTheUartReadsTheBoardOrStopsLoudly) {
         rig.line.setBusStepMs(stepMs);
         return modes::runSweep(rig.line, *modes::parseSweepPlan("AM:540-558:9").plan, {});
     };
-    const modes::SweepResult spec = sweepAt(line::kSpecStepMs, {});
+    const modes::SweepResult standard = sweepAt(line::kStandardStepMs, {});
     const modes::SweepResult fast = sweepAt(0.01, {});
     ASSERT_EQ(fast.status, 0) << fast.message;
-    ASSERT_EQ(fast.rows.size(), spec.rows.size());
-    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
-        EXPECT_EQ(fast.rows[i].readings.RSSI, spec.rows[i].readings.RSSI);
-        EXPECT_EQ(fast.rows[i].readings.AntCap, spec.rows[i].readings.AntCap);
+    ASSERT_EQ(fast.rows.size(), standard.rows.size());
+    for (std::size_t i = 0; i < standard.rows.size(); ++i) {
+        EXPECT_EQ(fast.rows[i].readings.RSSI, standard.rows[i].readings.RSSI);
+        EXPECT_EQ(fast.rows[i].readings.AntCap, standard.rows[i].readings.AntCap);
     }
     const modes::SweepResult longCable = sweepAt(0.01, sim::kSlowEdges);
     EXPECT_EQ(longCable.status, 1);

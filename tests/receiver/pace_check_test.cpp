@@ -1,4 +1,4 @@
-// The bus at steps shorter than specified, on the simulated board whose lines rise through
+// The bus at steps shorter than standard, on the simulated board whose lines rise through
 // their pull-ups: which steps hold on a board, how a step too short shows, and what a start
 // does about it.
 #include "receiver/pace_check.h"
@@ -73,7 +73,7 @@ TEST(PaceCheck, AStepShorterThanTheLevelShifterMisreadsTheBitAfterAChange) {
         sim::BoardConfig config;
         config.edges = {3'000, 30'000};
         PacedBoard b(config);
-        ASSERT_EQ(b.startAt(line::kSpecStepMs), "");
+        ASSERT_EQ(b.startAt(line::kStandardStepMs), "");
         b.board.setBusStepMs(c.stepMs);
         receiver::Receiver& rx = b.session.receiver();
         rx.Get_Int_Status();  // the tune's STCINT cleared: the status is CTS alone
@@ -85,9 +85,9 @@ TEST(PaceCheck, AStepShorterThanTheLevelShifterMisreadsTheBitAfterAChange) {
     }
 }
 
-// The window's start on a step the board does not hold: it says so, goes back to the specified
+// The window's start on a step the board does not hold: it says so, goes back to the standard
 // step and, started again, reads the chip right.
-TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldGoesBackToTheSpecifiedPace) {
+TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldGoesBackToTheStandardPace) {
     sim::BoardConfig config;
     config.edges = sim::kSlowEdges;
     sim::SimBoard board(config);
@@ -102,8 +102,8 @@ TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldGoesBackToTheSpecifiedPace) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rfind("the bus does not hold at 0.01 ms steps on this port: ", 0), 0u)
         << notices[0];
-    EXPECT_NE(notices[0].find("; back at the specified pace"), std::string::npos);
-    EXPECT_EQ(board.busStepMs(), line::kSpecStepMs);
+    EXPECT_NE(notices[0].find("; back at the standard pace"), std::string::npos);
+    EXPECT_EQ(board.busStepMs(), line::kStandardStepMs);
     startup.startFm();
     EXPECT_TRUE(startup.paceHolds());
     EXPECT_EQ(rx.Get_Rev().partNumber, 35);

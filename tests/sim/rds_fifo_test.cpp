@@ -90,7 +90,7 @@ TEST(RdsFifo, BlockErrorsFollowTheSignalAndTheThresholdsFilterThem) {
     };
     const int every = si::kRdsLetEveryBlockIn | si::kRdsEnable;
     const auto [strong, strongLevels] = levels(9140, every, 10);
-    // One read a group, at the specified pace 130 ms a read: 7.7 of the 11.4 a second.
+    // One read a group, at the standard pace 130 ms a read: 7.7 of the 11.4 a second.
     EXPECT_GE(strong, 70);
     EXPECT_EQ(strongLevels[1] + strongLevels[2] + strongLevels[3], 0)
         << "a strong station is clean";

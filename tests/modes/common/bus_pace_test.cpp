@@ -1,5 +1,5 @@
 // Which step a port runs at as it opens: --bus-step, else what is remembered for the port,
-// else the specified one; what is remembered and what is said.
+// else the standard one; what is remembered and what is said.
 #include "modes/common/bus_pace.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ Opened openWith(const QString& given, const QString& busStep, double probedMs,
     return o;
 }
 
-TEST(BusPace, APortRunsAtTheStepGivenRememberedOrSpecified) {
+TEST(BusPace, APortRunsAtTheStepGivenRememberedOrStandard) {
     struct Case {
         const char* name;
         QString given;
@@ -74,14 +74,14 @@ TEST(BusPace, APortRunsAtTheStepGivenRememberedOrSpecified) {
          0,
          0.2,
          "auto",
-         "COM2 has not been probed: the specified 0.2 ms steps (--probe COM2 finds the board's)"},
+         "COM2 has not been probed: the standard 0.2 ms steps (--probe COM2 finds the board's)"},
         {"spec forgets auto",
          "spec",
          "auto",
          0.01,
          0.2,
          {},
-         "COM2 back at the specified pace for later starts too"},
+         "COM2 back at the standard pace for later starts too"},
         {"a step for this run", "0.05", "auto", 0.01, 0.05, "auto",
          "COM2 runs the bus at 0.05 ms steps"},
         {"a step written by hand",

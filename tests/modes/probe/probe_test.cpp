@@ -178,7 +178,7 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
           {"step",
            {"ok",
             "steps under 0.2 ms not tried: this port's line calls take 1.000 ms and set the pace, "
-            "so a shorter step gains nothing; the specified 0.2 ms it is"}}}},
+            "so a shorter step gains nothing; the standard 0.2 ms it is"}}}},
     };
     // What the probe recommends is what --bus-step auto gets.
     EXPECT_EQ(probe({}).rememberedStepMs, 0.01);

@@ -53,7 +53,7 @@ TEST(Rds, ALiveReadingGivesTheStationsNameTextAndClock) {
     EXPECT_TRUE(anyHas(r.json, R"("country":"de")"));
     EXPECT_TRUE(anyHas(r.json, R"("pty_name":"SIMULATE")"));
     EXPECT_TRUE(anyHas(r.json, R"({"content-type":"item.artist","data":"The Resistors"})"));
-    // At the specified pace a read takes 130 ms, longer than a group's 87.6: as many groups as
+    // At the standard pace a read takes 130 ms, longer than a group's 87.6: as many groups as
     // the bus can read (7.7 a second), the rest counted lost, none read twice.
     EXPECT_GE(r.reading.groups, 95 * 7);
     EXPECT_GT(r.reading.overflows, 0);

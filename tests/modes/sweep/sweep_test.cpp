@@ -71,7 +71,7 @@ TEST(Sweep, MediumWaveFindsTheStationsAndTheCoilAtEveryChannel) {
 }
 
 // At the step the probe recommends for the board (0.01 ms) a sweep reads the rows the board
-// answers at the specified pace, in well under half the time; at a step shorter than a board
+// answers at the standard pace, in well under half the time; at a step shorter than a board
 // with long cables holds, it stops before the first channel and says why.
 TEST(Sweep, AFasterBusReadsTheSameRowsOrStopsWhereTheBoardDoesNotHoldIt) {
     const auto sweepAt = [](double stepMs, sim::BoardConfig config) {
@@ -87,18 +87,18 @@ TEST(Sweep, AFasterBusReadsTheSameRowsOrStopsWhereTheBoardDoesNotHoldIt) {
         }
         return std::pair{r, line::secondsOfNs(board.clock().nowNs() - startNs)};
     };
-    const auto [spec, specSeconds] = sweepAt(line::kSpecStepMs, {});
+    const auto [standard, standardSeconds] = sweepAt(line::kStandardStepMs, {});
     const auto [fast, fastSeconds] = sweepAt(0.01, {});
     ASSERT_EQ(fast.status, 0) << fast.message;
-    ASSERT_EQ(fast.rows.size(), spec.rows.size());
-    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
-        EXPECT_EQ(fast.rows[i].result, spec.rows[i].result);
-        EXPECT_EQ(fast.rows[i].readings.Freq, spec.rows[i].readings.Freq);
-        EXPECT_EQ(fast.rows[i].readings.RSSI, spec.rows[i].readings.RSSI);
-        EXPECT_EQ(fast.rows[i].readings.SNR, spec.rows[i].readings.SNR);
-        EXPECT_EQ(fast.rows[i].readings.AntCap, spec.rows[i].readings.AntCap);
+    ASSERT_EQ(fast.rows.size(), standard.rows.size());
+    for (std::size_t i = 0; i < standard.rows.size(); ++i) {
+        EXPECT_EQ(fast.rows[i].result, standard.rows[i].result);
+        EXPECT_EQ(fast.rows[i].readings.Freq, standard.rows[i].readings.Freq);
+        EXPECT_EQ(fast.rows[i].readings.RSSI, standard.rows[i].readings.RSSI);
+        EXPECT_EQ(fast.rows[i].readings.SNR, standard.rows[i].readings.SNR);
+        EXPECT_EQ(fast.rows[i].readings.AntCap, standard.rows[i].readings.AntCap);
     }
-    EXPECT_LT(fastSeconds, specSeconds / 2) << "on the board's clock";
+    EXPECT_LT(fastSeconds, standardSeconds / 2) << "on the board's clock";
     // Each channel within 1.3 times the chip's 80 ms tune.
     EXPECT_LT(fastSeconds / static_cast<double>(fast.rows.size()), 1.3 * 0.080);
 
