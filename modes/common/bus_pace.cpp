@@ -71,7 +71,9 @@ double PacedLine::stepFor(int port) {
             sayOnce(port, com + " runs the bus at " + stepText(given_->ms) + " steps");
             return given_->ms;
         case BusStepChoice::Kind::Auto:
-            if (settings_ && settings_->busStep(port) != QStringLiteral("auto")) {
+            if (settings_ &&
+                parseBusStep(settings_->busStep(port)).value_or(BusStepChoice{}).kind !=
+                    BusStepChoice::Kind::Auto) {
                 settings_->rememberBusStep(port, QStringLiteral("auto"));
             }
             return remembered(port, QStringLiteral("auto"));
@@ -82,17 +84,19 @@ double PacedLine::stepFor(int port) {
 double PacedLine::remembered(int port, const QString& pace) {
     const std::string com = "COM" + std::to_string(port);
     if (pace.isEmpty()) return line::kStandardStepMs;
-    if (pace != QStringLiteral("auto")) {
-        const std::optional<BusStepChoice> own = parseBusStep(pace);
-        if (own && own->kind == BusStepChoice::Kind::Ms) {
-            sayOnce(port, com + " runs the bus at " + stepText(own->ms) + " steps, as " +
-                              settings_->fileName().toStdString() + " says");
-            return own->ms;
-        }
+    // What ports.ini says, as --bus-step would take it ("Auto" and " 0.05" written by hand too).
+    const std::optional<BusStepChoice> own = parseBusStep(pace);
+    if (!own) {
         sayOnce(port, com + "'s bus step '" + pace.toStdString() + "' in " +
                           settings_->fileName().toStdString() + " is none: the standard pace (" +
                           checkBusStep(pace) + ")");
         return line::kStandardStepMs;
+    }
+    if (own->kind == BusStepChoice::Kind::Standard) return line::kStandardStepMs;
+    if (own->kind == BusStepChoice::Kind::Ms) {
+        sayOnce(port, com + " runs the bus at " + stepText(own->ms) + " steps, as " +
+                          settings_->fileName().toStdString() + " says");
+        return own->ms;
     }
     const std::optional<double> probed = settings_ ? settings_->probedStep(port) : std::nullopt;
     if (!probed) {

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "line/bus_pace.h"
+
 namespace modes {
 namespace {
 
@@ -36,7 +38,10 @@ void PortSettings::forget(int port) {
 std::optional<double> PortSettings::probedStep(int port) const {
     bool number = false;
     const double ms = settings_->value(key("probedStep", port)).toDouble(&number);
-    if (!number || !(ms > 0)) return std::nullopt;
+    // A probe recommends a step from the ones it tries; anything else was written by hand.
+    if (!number || !(ms >= line::kShortestStepMs) || ms > line::kStandardStepMs) {
+        return std::nullopt;
+    }
     return ms;
 }
 

@@ -24,7 +24,8 @@ class PortSettings {
     void remember(int port, const QString& device);
     void forget(int port);
 
-    // The step the last probe of COMn recommended, ms.
+    // The step the last probe of COMn recommended, ms; none where none is kept or what is kept
+    // is no step a probe gives (0.001 to 0.2 ms).
     std::optional<double> probedStep(int port) const;
     void rememberProbedStep(int port, double ms);
     // The pace COMn runs at unless the command line says: "auto", a step in ms, or empty (the
