@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
             goal(sameRows(standard.result, fast.result)));
     }
 
-    const double watchSpec = watchRate(line::kStandardStepMs, 5);
+    const double watchStandard = watchRate(line::kStandardStepMs, 5);
     const double watchFast = watchRate(step, 5);
     std::printf("watch FM:91.40: %.1f readings a second at %g ms, %.1f at %g ms (goal 40: %s)\n",
-                watchSpec, line::kStandardStepMs, watchFast, step, goal(watchFast >= 40));
+                watchStandard, line::kStandardStepMs, watchFast, step, goal(watchFast >= 40));
 
     const modes::RdsReading rds = rdsAt(step, rdsSeconds);
     const double sent = 1000.0 / rds::kGroupMs;

@@ -23,7 +23,7 @@ inline constexpr double kShortestStepMs = 0.001;
 
 // Whether the bus runs faster than standard: frames no longer outlast the chip's work on the
 // frame before (a property takes 10 ms), so the receiver asks for CTS before each command.
-constexpr bool fasterThanSpec(double stepMs) {
+constexpr bool fasterThanStandard(double stepMs) {
     return stepMs < kStandardStepMs;
 }
 

@@ -94,7 +94,7 @@ std::string paceFault(Receiver& rx, const std::optional<ChipRevision>& reference
 std::string paceFaultOf(Receiver& rx, int port) {
     line::LineInterface& line = rx.line();
     const double stepMs = line.busStepMs();
-    if (!line::fasterThanSpec(stepMs) || !line.isOpen()) return {};
+    if (!line::fasterThanStandard(stepMs) || !line.isOpen()) return {};
     // What the chip says of itself at the standard step, to hold the faster reads against.
     line.setBusStepMs(line::kStandardStepMs);
     const ChipRevision reference = rx.Get_Rev();

@@ -10,7 +10,7 @@ namespace receiver {
 using namespace si4735;
 
 void Receiver::awaitClearToSend() {
-    if (!line::fasterThanSpec(line_.busStepMs())) return;
+    if (!line::fasterThanStandard(line_.busStepMs())) return;
     const std::int64_t startNs = line_.nowNs();
     PollBound bound(line_, startNs + line::nsOfMs(kClearToSendBoundMs),
                     startNs + line::nsOfMs(kSlowestCommandMs));

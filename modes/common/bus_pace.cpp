@@ -42,7 +42,7 @@ void PacedLine::setReadBack(const line::ReadBack& readBack) {
     inner().setReadBack(readBack);
     const double stepMs = busStepMs();
     const double callMs = line::msOfNs(readBack.lineCallNs);
-    if (!readBack.measured || !line::fasterThanSpec(stepMs) || callMs <= stepMs) return;
+    if (!readBack.measured || !line::fasterThanStandard(stepMs) || callMs <= stepMs) return;
     if (!toldCalls_.insert(port_).second) return;
     char text[200];
     std::snprintf(text, sizeof text,
