@@ -9,7 +9,7 @@ namespace modes {
 
 std::optional<BusStepChoice> parseBusStep(const QString& text) {
     const QString t = text.trimmed().toLower();
-    if (t == QStringLiteral("spec")) return BusStepChoice{};
+    if (t == QStringLiteral("standard")) return BusStepChoice{};
     if (t == QStringLiteral("auto")) return BusStepChoice{BusStepChoice::Kind::Auto};
     bool number = false;
     const double ms = t.toDouble(&number);
@@ -22,9 +22,8 @@ std::string checkBusStep(const QString& text) {
     if (parseBusStep(text)) return {};
     return "--bus-step takes a step from " + stepText(line::kShortestStepMs) + " to " +
            stepText(line::kStandardStepMs) +
-           " (in ms), 'auto' (the step the port's last --probe "
-           "recommended) or 'spec' (the standard " +
-           stepText(line::kStandardStepMs) + ")";
+           " (in ms), 'auto' (the step the port's last --probe recommended) or 'standard' (" +
+           stepText(line::kStandardStepMs) + ", which holds on any board)";
 }
 
 PacedLine::PacedLine(line::LineInterface& inner, std::optional<BusStepChoice> given,
@@ -106,7 +105,7 @@ double PacedLine::remembered(int port, const QString& pace) {
         return line::kStandardStepMs;
     }
     sayOnce(port, com + " runs the bus at " + stepText(*probed) +
-                      " steps, as its last probe recommended (--bus-step spec goes back)");
+                      " steps, as its last probe recommended (--bus-step standard goes back)");
     return *probed;
 }
 

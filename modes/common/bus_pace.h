@@ -19,7 +19,7 @@ struct BusStepChoice {
     enum class Kind { Standard, Auto, Ms } kind = Kind::Standard;
     double ms = line::kStandardStepMs;
 };
-// nullopt where the text is none of "spec", "auto" or a step from 0.001 to 0.2 ms.
+// nullopt where the text is none of "standard", "auto" or a step from 0.001 to 0.2 ms.
 std::optional<BusStepChoice> parseBusStep(const QString& text);
 // Empty, or one line saying what --bus-step takes.
 std::string checkBusStep(const QString& text);
@@ -27,7 +27,7 @@ std::string checkBusStep(const QString& text);
 // Sets the bus step of each port as it opens: the one --bus-step gave, else the pace remembered
 // for the port (ports.ini), else the standard one. "auto" takes the step the port's last probe
 // recommended and is remembered for later starts (the menu entry's window gets it too);
-// "spec" forgets it. Says once per port what it chose where that is not the standard pace,
+// "standard" forgets it. Says once per port what it chose where that is not the standard pace,
 // and where the port's line calls (measured at the open) outlast the step: there the calls
 // set the pace, and a shorter step gains nothing.
 class PacedLine final : public line::ForwardingLine {

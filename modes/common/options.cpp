@@ -29,7 +29,7 @@ const std::vector<SharedOption>& sharedOptions() {
          &Options::logPath},
         {"bus-step", "ms",
          "The wait after each line change on the bus, in ms (the acknowledge pause follows in "
-         "proportion): 'spec' for the standard 0.2 ms, which holds on any board; 'auto' for the "
+         "proportion): 'standard' for the usual 0.2 ms, which holds on any board; 'auto' for the "
          "step the port's last --probe recommended, remembered for later starts; or a step of "
          "0.001 to 0.2 ms for this run. Unless given, a port runs at the pace remembered for it.",
          &Options::busStep, nullptr, &checkBusStep},

@@ -58,7 +58,7 @@ TEST(BusPace, APortRunsAtTheStepGivenRememberedOrStandard) {
          0.01,
          0.01,
          "auto",
-         "COM2 runs the bus at 0.01 ms steps, as its last probe recommended (--bus-step spec "
+         "COM2 runs the bus at 0.01 ms steps, as its last probe recommended (--bus-step standard "
          "goes back)"},
         {"auto remembered: the menu entry's window",
          {},
@@ -66,7 +66,7 @@ TEST(BusPace, APortRunsAtTheStepGivenRememberedOrStandard) {
          0.02,
          0.02,
          "auto",
-         "COM2 runs the bus at 0.02 ms steps, as its last probe recommended (--bus-step spec "
+         "COM2 runs the bus at 0.02 ms steps, as its last probe recommended (--bus-step standard "
          "goes back)"},
         {"auto before any probe",
          "auto",
@@ -75,8 +75,8 @@ TEST(BusPace, APortRunsAtTheStepGivenRememberedOrStandard) {
          0.2,
          "auto",
          "COM2 has not been probed: the standard 0.2 ms steps (--probe COM2 finds the board's)"},
-        {"spec forgets auto",
-         "spec",
+        {"standard forgets auto",
+         "standard",
          "auto",
          0.01,
          0.2,

@@ -26,7 +26,8 @@ TEST(ResultFile, ARunThatKeepsNothingLeavesNoFile) {
         EXPECT_FALSE(QFileInfo::exists(target)) << "written beside it, not in its place";
         EXPECT_TRUE(file.close());
     }
-    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << QDir(dir.path()).entryList().join(u' ').toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty())
+        << QDir(dir.path()).entryList().join(u' ').toStdString();
 }
 
 // Kept: in the target's place, with the target's own permissions.
