@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_board.h"
 #include "line/adapters.h"
 #include "line/bus_pace.h"
 #include "line/port_text.h"
@@ -23,35 +24,13 @@
 
 namespace {
 
-sim::BoardConfig boardBehind(const line::AdapterProfile& adapter, bool realTime) {
-    sim::BoardConfig config;
-    config.adapter = adapter;
-    if (realTime) config.clock = sim::SimClock::Mode::RealTime;
-    return config;
-}
+using bench::boardBehind;
 
 // The probe's recommendation for the board behind `adapter`, searched on the board's own clock.
 double recommendedStep(const line::AdapterProfile& adapter) {
-    sim::SimBoard board(boardBehind(adapter, false));
+    sim::SimBoard board(boardBehind(adapter, sim::SimClock::Mode::Virtual));
     receiver::PortSession session(board, {2});
     return modes::searchPace(session).recommendedMs;
-}
-
-struct Swept {
-    modes::SweepResult result;
-    double msPerChannel = 0;
-};
-
-Swept sweepAt(const line::AdapterProfile& adapter, double stepMs, const char* plan) {
-    sim::SimBoard board(boardBehind(adapter, true));
-    board.setBusStepMs(stepMs);
-    std::int64_t startNs = 0;
-    modes::SweepSetup setup;
-    setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
-    Swept s{modes::runSweep(board, *modes::parseSweepPlan(plan).plan, setup), 0};
-    s.msPerChannel = line::msOfNs(board.clock().nowNs() - startNs) /
-                     static_cast<double>(std::max<std::size_t>(s.result.rows.size(), 1));
-    return s;
 }
 
 bool sameRows(const modes::SweepResult& a, const modes::SweepResult& b) {
@@ -66,7 +45,7 @@ bool sameRows(const modes::SweepResult& a, const modes::SweepResult& b) {
 }
 
 double watchRate(double stepMs, double seconds) {
-    sim::SimBoard board(boardBehind(line::kBuiltInUart, true));
+    sim::SimBoard board(boardBehind(line::kBuiltInUart));
     board.setBusStepMs(stepMs);
     modes::Watch watch(
         board, {receiver::Band::Fm, 9140}, [&board] { return board.clock().nowNs(); },
@@ -81,7 +60,7 @@ double watchRate(double stepMs, double seconds) {
 }
 
 modes::RdsReading rdsAt(double stepMs, double seconds) {
-    sim::SimBoard board(boardBehind(line::kBuiltInUart, true));
+    sim::SimBoard board(boardBehind(line::kBuiltInUart));
     board.setBusStepMs(stepMs);
     modes::RdsSetup setup;
     setup.channel = {receiver::Band::Fm, 9140};
@@ -107,14 +86,16 @@ int main(int argc, char** argv) {
         double chipMs;
     };
     for (const Band& b : {Band{"AM:531-1602:9", 80}, Band{"FM:88-93:0.1", 60}}) {
-        const Swept standard = sweepAt(line::kBuiltInUart, line::kStandardStepMs, b.plan);
-        const Swept fast = sweepAt(line::kBuiltInUart, step, b.plan);
-        const double ratio = fast.msPerChannel / b.chipMs;
+        const bench::Swept standard =
+            bench::sweepBehind(line::kBuiltInUart, b.plan, line::kStandardStepMs);
+        const bench::Swept fast = bench::sweepBehind(line::kBuiltInUart, b.plan, step);
+        const double ratio = fast.msPerChannel() / b.chipMs;
         std::printf(
             "sweep %-14s %zu channels: %.1f ms a channel at %g ms, %.1f ms at %g ms; chip's tune "
             "%.0f ms: %.2f times it (goal 1.3: %s); same rows: %s\n",
-            b.plan, fast.result.rows.size(), standard.msPerChannel, line::kStandardStepMs,
-            fast.msPerChannel, step, b.chipMs, ratio, goal(ratio <= 1.3 && fast.result.status == 0),
+            b.plan, fast.result.rows.size(), standard.msPerChannel(), line::kStandardStepMs,
+            fast.msPerChannel(), step, b.chipMs, ratio,
+            goal(ratio <= 1.3 && fast.result.status == 0),
             goal(sameRows(standard.result, fast.result)));
     }
 
@@ -138,12 +119,12 @@ int main(int argc, char** argv) {
     for (const line::AdapterProfile& a : line::kAdapterProfiles) {
         if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
         const double own = recommendedStep(a);
-        const Swept standard = sweepAt(a, line::kStandardStepMs, "AM:531-585:9");
-        const Swept fast = sweepAt(a, own, "AM:531-585:9");
-        const bool slower = fast.msPerChannel > standard.msPerChannel * 1.02;
+        const bench::Swept standard = bench::sweepBehind(a, "AM:531-585:9", line::kStandardStepMs);
+        const bench::Swept fast = bench::sweepBehind(a, "AM:531-585:9", own);
+        const bool slower = fast.msPerChannel() > standard.msPerChannel() * 1.02;
         if (slower) status = 1;
-        std::printf("%-15s %10g %12.1f %12.1f %8s\n", a.name, own, standard.msPerChannel,
-                    fast.msPerChannel, slower ? "SLOWER" : "no");
+        std::printf("%-15s %10g %12.1f %12.1f %8s\n", a.name, own, standard.msPerChannel(),
+                    fast.msPerChannel(), slower ? "SLOWER" : "no");
     }
     return status;
 }

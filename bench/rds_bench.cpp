@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_board.h"
 #include "line/adapters.h"
 #include "line/bus_cost.h"
 #include "line/time_units.h"
 #include "modes/rds/rds_reader.h"
 #include "rds/decoder.h"
-#include "receiver/commands.h"
-#include "receiver/rds_status.h"
+#include "receiver/bus_budget.h"
 #include "sim/sim_board.h"
 
 namespace {
@@ -30,10 +30,7 @@ struct Measured {
 
 // Until `seconds` have passed, or with `untilText` until the name and a whole text have come.
 Measured readRds(const line::AdapterProfile& adapter, double seconds, bool untilText = false) {
-    sim::BoardConfig config;
-    config.clock = sim::SimClock::Mode::RealTime;
-    config.adapter = adapter;
-    sim::SimBoard board(config);
+    sim::SimBoard board(bench::boardBehind(adapter));
     rds::Decoder decoder;
     Measured m;
     modes::RdsSetup setup;
@@ -54,22 +51,6 @@ Measured readRds(const line::AdapterProfile& adapter, double seconds, bool until
     return m;
 }
 
-line::PortPace paceOf(const line::AdapterProfile& a) {
-    const std::int64_t late = a.cts == line::CtsReport::Cached ? a.ctsReportNs + a.ctsPollNs : 0;
-    return {a.lineCallNs, late, a.ctsReadNs};
-}
-
-double frameMs(line::PortPace pace) {
-    return line::busCostOf(
-               [](line::LineInterface& l) {
-                   receiver::Receiver rx(l);
-                   rx.sendFrame(receiver::rdsStatusFrame(receiver::si4735::kRdsIntAck));
-                   rx.readBytes(1 + receiver::si4735::kRdsStatusReplyBytes);
-               },
-               pace)
-        .timeMs;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +64,7 @@ int main(int argc, char** argv) {
     for (const line::AdapterProfile& a : line::kAdapterProfiles) {
         if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
         const Measured m = readRds(a, seconds);
-        const double frame = frameMs(paceOf(a));
+        const double frame = receiver::rdsReadMs(bench::paceOf(a));
         const double limit = std::min(stationRate, 1000.0 / frame);
         const double rate = m.seconds > 0 ? static_cast<double>(m.groups) / m.seconds : 0;
         std::printf("%-15s %9.1f %10.2f %10.2f %8.1f%% %8lld\n", a.name, frame, limit, rate,

@@ -14,15 +14,19 @@
 #include <thread>
 #include <vector>
 
+#include "bench_board.h"
 #include "line/adapters.h"
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
 #include "line/time_units.h"
 #include "modes/sweep/sweep.h"
+#include "receiver/bus_budget.h"
 #include "receiver/receiver.h"
 #include "sim/sim_board.h"
 
 namespace {
+
+using bench::paceOf;
 
 struct Measured {
     std::size_t channels = 0;
@@ -32,22 +36,8 @@ struct Measured {
 };
 
 Measured sweep(const line::AdapterProfile& adapter, const char* plan) {
-    sim::BoardConfig config;
-    config.clock = sim::SimClock::Mode::RealTime;
-    config.adapter = adapter;
-    sim::SimBoard board(config);
-    std::int64_t startNs = 0;
-    modes::SweepSetup setup;
-    setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
-    const modes::SweepResult result =
-        modes::runSweep(board, *modes::parseSweepPlan(plan).plan, setup);
-    return {result.rows.size(), line::secondsOfNs(board.clock().nowNs() - startNs), result.status};
-}
-
-// The adapter's own pace: its line calls, its CTS reads and how late its CTS is at worst.
-line::PortPace paceOf(const line::AdapterProfile& a) {
-    const std::int64_t late = a.cts == line::CtsReport::Cached ? a.ctsReportNs + a.ctsPollNs : 0;
-    return {a.lineCallNs, late, a.ctsReadNs};
+    const bench::Swept s = bench::sweepBehind(adapter, plan);
+    return {s.result.rows.size(), s.seconds, s.result.status};
 }
 
 double ms(line::PortPace pace, void (*sequence)(line::LineInterface&)) {
@@ -76,7 +66,7 @@ void pollTail(line::LineInterface& l) {
 const double kChipMs = line::msOfNs(sim::ChipTiming{}.amChannelNs);
 
 double limitOf(line::PortPace pace) {
-    return 1000.0 / (ms(pace, tuneFrame) + kChipMs + ms(pace, statusFrame));
+    return 1000.0 / receiver::sweepChannelMs(receiver::Band::Am, pace);
 }
 
 // A busy process on every core for as long as it lives: a parallel build's load.
@@ -133,9 +123,8 @@ int main(int argc, char** argv) {
     }
     // Behind each adapter: the limit at its own pace (line calls, CTS reads, its read-back at
     // worst), and what the sweep reaches of it.
-    std::printf("%-15s %9s %8s %9s %12s %11s %8s %11s %8s %9s\n", "adapter", "call ms",
-                "late ms", "status ms", "limit ch/s", "quiet", "of it", "loaded", "of it",
-                "ratio");
+    std::printf("%-15s %9s %8s %9s %12s %11s %8s %11s %8s %9s\n", "adapter", "call ms", "late ms",
+                "status ms", "limit ch/s", "quiet", "of it", "loaded", "of it", "ratio");
     std::vector<Measured> quiet;
     for (const line::AdapterProfile& a : line::kAdapterProfiles) {
         quiet.push_back(a.cts == line::CtsReport::AlwaysOn ? Measured{} : sweep(a, "AM:531-621:9"));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "line/frame_log.h"
+#include "line/port_text.h"
 #include "receiver/band_startup.h"
 #include "receiver/chip_command.h"
 #include "receiver/commands.h"
@@ -102,7 +103,7 @@ std::string paceFaultOf(Receiver& rx, int port) {
     const std::string fault = paceFault(rx, reference, kStartVolume);
     if (fault.empty() || !line.isOpen()) return {};
     char head[96];
-    const std::string on = port > 0 ? "COM" + std::to_string(port) : std::string("this port");
+    const std::string on = port > 0 ? line::portName(port) : std::string("this port");
     std::snprintf(head, sizeof head, "the bus does not hold at %g ms steps on %s: ", stepMs,
                   on.c_str());
     return head + fault +

@@ -9,16 +9,18 @@ namespace receiver {
 
 using namespace si4735;
 
-void Receiver::awaitClearToSend() {
-    if (!line::fasterThanStandard(line_.busStepMs())) return;
+std::optional<int> Receiver::awaitClearToSend() {
+    if (!line::fasterThanStandard(line_.busStepMs())) return std::nullopt;
     const std::int64_t startNs = line_.nowNs();
     PollBound bound(line_, startNs + line::nsOfMs(kClearToSendBoundMs),
                     startNs + line::nsOfMs(kSlowestCommandMs));
     while (line_.isOpen()) {
         bound.polling();
-        const std::vector<int> status = readBytes(1);
-        if (!answered_ || (status.front() & kStatusCts) != 0 || bound.passed()) return;
+        const int status = readBytes(1).front();
+        if (!answered_) return std::nullopt;
+        if ((status & kStatusCts) != 0 || bound.passed()) return status;
     }
+    return std::nullopt;
 }
 
 void Receiver::writeFrame(std::initializer_list<int> bytes) {
@@ -55,8 +57,10 @@ std::vector<int> Receiver::readBytes(int count) {
 Receiver::Reply Receiver::readReply(int replyBytes) {
     // A status command's reply counts only where its command got an answer too.
     const bool commandAnswered = answered_;
-    awaitClearToSend();
-    const std::vector<int> bytes = readBytes(1 + replyBytes);
+    const std::optional<int> status = awaitClearToSend();
+    // The status alone is what the wait for CTS read last.
+    const std::vector<int> bytes =
+        status && replyBytes == 0 ? std::vector<int>{*status} : readBytes(1 + replyBytes);
     answered_ = answered_ && commandAnswered;
     Reply reply{};
     for (std::size_t i = 0; i < bytes.size() && i < reply.size(); ++i) reply[i] = bytes[i];

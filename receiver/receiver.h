@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "line/i2c_bus.h"
@@ -82,8 +83,9 @@ class Receiver {
     // At a step faster than the standard one a frame no longer outlasts the chip's work on the
     // command before it (a property takes 10 ms, POWER_UP 110 ms): the status alone is read until
     // the chip is clear to send, bounded as a command's wait for CTS is. At the standard pace
-    // nothing is read, and the frames stay as they always were.
-    void awaitClearToSend();
+    // nothing is read, and the frames stay as they always were. Gives the last status read where
+    // the chip answered one.
+    std::optional<int> awaitClearToSend();
     void writeFrame(std::initializer_list<int> bytes);
     // The status and `replyBytes` after it, in one read transaction.
     Reply readReply(int replyBytes);

@@ -56,7 +56,7 @@ void PacedLine::sayOnce(int port, const std::string& text) {
 }
 
 double PacedLine::stepFor(int port) {
-    const std::string com = "COM" + std::to_string(port);
+    const std::string com = line::portName(port);
     if (!given_)
         return settings_ ? remembered(port, settings_->busStep(port)) : line::kStandardStepMs;
     switch (given_->kind) {
@@ -81,7 +81,7 @@ double PacedLine::stepFor(int port) {
 }
 
 double PacedLine::remembered(int port, const QString& pace) {
-    const std::string com = "COM" + std::to_string(port);
+    const std::string com = line::portName(port);
     if (pace.isEmpty()) return line::kStandardStepMs;
     // What ports.ini says, as --bus-step would take it ("Auto" and " 0.05" written by hand too).
     const std::optional<BusStepChoice> own = parseBusStep(pace);
