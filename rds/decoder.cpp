@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "rds/decoder_bits.h"
 #include "rds/tables.h"
+#include "rds/text.h"
 
 namespace rds {
 namespace {
 
-constexpr int kRtPlusAid = 0x4BD7;
-constexpr char kEndOfText = 0x0D;
 // AF codes: 1..204 frequencies, 205 a filler, 224..249 the count of a list, 250 an LF/MF
 // frequency follows.
 constexpr int kAfFirst = 1;
@@ -18,22 +18,12 @@ constexpr int kCountFirst = 224;
 constexpr int kCountLast = 249;
 constexpr int kLfMfFollows = 250;
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+// A PS pass is broken where this many groups were lost since its last segment: enough to hide
+// the end of one name and the start of the next where a station rotates its name.
+constexpr std::int64_t kLostBreaksPs = 4;
 
-// Two bytes of a block, high first.
-void bytesOf(int block, char* out) {
-    out[0] = static_cast<char>((block >> 8) & 0xFF);
-    out[1] = static_cast<char>(block & 0xFF);
-}
-
-int bits(int value, int from, int count) {
-    return (value >> from) & ((1 << count) - 1);
-}
-
-// The programme item's start from a PIN: {"day": 15, "time": "17:20"}; nothing for day 0.
+// The programme item's start from a PIN: {"day": 15, "time": "17:20"}; nothing for day 0, which
+// is no programme item.
 std::optional<JsonObject> itemStarted(int pin) {
     const int day = bits(pin, 11, 5);
     const int hour = bits(pin, 6, 5);
@@ -46,8 +36,21 @@ std::optional<JsonObject> itemStarted(int pin) {
     return o;
 }
 
+// A programme item number and its start, where the PIN names an item.
+void setItem(int pin, JsonObject& out) {
+    if (auto started = itemStarted(pin)) {
+        out.set("prog_item_number", pin);
+        out.set("prog_item_started", *started);
+    }
+}
+
 std::vector<std::int64_t> khzList(const std::vector<int>& khz) {
     return {khz.begin(), khz.end()};
+}
+
+// A code of a list in kHz: LF/MF codes are kept negative.
+int khzOf(int code) {
+    return code < 0 ? -code : afKhz(code);
 }
 
 }  // namespace
@@ -60,6 +63,20 @@ std::string piText(int pi) {
 
 int afKhz(int code) {
     return 87500 + code * 100;
+}
+
+int lfMfKhz(int code) {
+    // LF 153..279 kHz in 9 kHz steps (codes 1..15), MF 531..1602 kHz (16..135).
+    if (code >= 1 && code <= 15) return 153 + (code - 1) * 9;
+    if (code >= 16 && code <= 135) return 531 + (code - 16) * 9;
+    return 0;
+}
+
+bool freeForOda(int groupTypeCode) {
+    const int type = groupTypeCode >> 1;
+    const bool versionB = (groupTypeCode & 1) != 0;
+    if (type <= 2 || type >= 14) return false;
+    return versionB || (type != 3 && type != 4 && type != 10);
 }
 
 std::optional<std::string> clockText(int mjd, int hour, int minute, int offsetHalfHours) {
@@ -93,15 +110,23 @@ std::optional<std::string> clockText(int mjd, int hour, int minute, int offsetHa
 
 void Decoder::Segments::reset(int segments, int segmentWidth) {
     bytes.assign(static_cast<std::size_t>(segments * segmentWidth), ' ');
+    candidates.assign(static_cast<std::size_t>(segments), -1);
     received = 0;
     width = segmentWidth;
     given = false;
-    next = 0;
+    next = -1;
 }
 
-void Decoder::Segments::put(int segment, const char* text) {
+bool Decoder::Segments::put(int segment, const char* text, bool sure) {
+    std::int64_t value = 0;
+    for (int i = 0; i < width; ++i) value = value << 8 | static_cast<unsigned char>(text[i]);
+    std::int64_t& candidate = candidates[static_cast<std::size_t>(segment)];
+    const bool agrees = candidate == value;
+    candidate = sure || agrees ? -1 : value;
+    if (!sure && !agrees) return false;
     for (int i = 0; i < width; ++i) bytes[static_cast<std::size_t>(segment * width + i)] = text[i];
     received |= 1u << segment;
+    return true;
 }
 
 bool Decoder::Segments::allUpTo(int segment) const {
@@ -112,6 +137,7 @@ bool Decoder::Segments::allUpTo(int segment) const {
 void Decoder::AfList::start(int count) {
     expected = count;
     codes.clear();
+    pairs.clear();
     lfMfNext = false;
 }
 
@@ -119,9 +145,7 @@ void Decoder::AfList::add(int code) {
     if (expected < 0) return;
     if (lfMfNext) {
         lfMfNext = false;
-        // LF 153..279 kHz in 9 kHz steps (codes 1..15), MF 531..1602 kHz (16..135).
-        if (code >= 1 && code <= 15) codes.push_back(-(153 + (code - 1) * 9));
-        if (code >= 16 && code <= 135) codes.push_back(-(531 + (code - 16) * 9));
+        if (const int khz = lfMfKhz(code); khz > 0) codes.push_back(-khz);
         return;
     }
     if (code == kLfMfFollows) {
@@ -131,49 +155,87 @@ void Decoder::AfList::add(int code) {
     }
 }
 
+bool Decoder::AfList::addPair(int first, int second) {
+    const int pair = first << 8 | second;
+    if (std::find(pairs.begin(), pairs.end(), pair) != pairs.end()) return false;
+    pairs.push_back(pair);
+    add(first);
+    add(second);
+    return true;
+}
+
+void Decoder::gap() {
+    lost_ += kLostBreaksPs;
+}
+
+// The PI decides whose group this is. The station's own is taken whatever its block's errors;
+// the first one from a block with few errors; another only once it comes twice in a row so.
+bool Decoder::takesPi(const Group& g, int pi) {
+    Station& st = air_.station;
+    if (pi == st.pi) {
+        candidatePi_ = -1;
+        return true;
+    }
+    const bool sure = g.has(A) ? g.sure(A) : g.sure(C);
+    if (!sure) return false;
+    if (st.pi >= 0 && candidatePi_ != pi) {
+        candidatePi_ = pi;
+        return false;
+    }
+    candidatePi_ = -1;
+    air_.reset(pi);
+    return true;
+}
+
 JsonObject Decoder::decode(const Group& g) {
     JsonObject out;
-    const int pi = piOf(g);
-    if (pi >= 0) {
-        out.set("pi", piText(pi));
-        if (pi != heard_.station.pi) {
-            heard_ = Heard{};
-            heard_.station.pi = pi;
+    if (const int pi = piOf(g); pi >= 0) {
+        if (!takesPi(g, pi)) {
+            ++skipped_;
+            return out;
         }
+        out.set("pi", piText(pi));
     }
-    if (!g.has(B)) return out;
+    // Block B says what the rest is: one corrected heavily may say it wrongly.
+    if (!g.sure(B)) {
+        ++lost_;
+        return out;
+    }
+    Station& st = air_.station;
+    ++st.groups;
     out.set("group", g.typeName());
     const int b = g.block(B);
-    heard_.station.tp = bits(b, 10, 1) != 0;
-    out.set("tp", heard_.station.tp);
-    heard_.station.ptyName = std::string(ptyName(bits(b, 5, 5), rbds_));
-    out.set("prog_type", heard_.station.ptyName);
+    st.tp = bits(b, 10, 1) != 0;
+    out.set("tp", st.tp);
+    st.ptyName = std::string(ptyName(bits(b, 5, 5), rbds_));
+    out.set("prog_type", st.ptyName);
     const int type = g.type();
     const bool versionB = g.versionB();
-    if (heard_.rtPlusGroupType == type * 2 + (versionB ? 1 : 0)) {
-        decodeRtPlus(g, out);
+    if (const auto oda = air_.oda.find(type * 2 + (versionB ? 1 : 0)); oda != air_.oda.end()) {
+        if (oda->second == kRtPlusAid) decodeRtPlus(g, out);
         return out;
     }
     switch (type) {
         case 0:
             decodeBasicTuning(g, out);
             decodePs(g, out);
-            if (!versionB && g.has(C)) decodeAf(g.block(C), out);
+            if (!versionB && g.sure(C)) decodeAf(g.block(C), out);
             break;
-        case 1:
+        case 1:  // 1B carries the PIN as 1A does, without the slow labelling codes
+            if (g.sure(D)) setItem(g.block(D), out);
             if (!versionB) decodeSlowLabelling(g, out);
             break;
         case 2:
             decodeRadioText(g, out);
             break;
         case 3:
-            if (!versionB) decodeOdaAnnouncement(g);
+            if (!versionB) decodeOdaAnnouncement(g, out);
             break;
         case 4:
             if (!versionB) decodeClock(g, out);
             break;
         case 10:
-            if (!versionB) decodePtyName(g, out);
+            if (!versionB) decodePtyn(g, out);
             break;
         case 14:
             decodeOtherNetwork(g, out);
@@ -193,8 +255,8 @@ JsonObject Decoder::decode(const Group& g) {
 
 void Decoder::decodeBasicTuning(const Group& g, JsonObject& out) {
     const int b = g.block(B);
-    heard_.station.ta = bits(b, 4, 1) != 0;
-    out.set("ta", heard_.station.ta);
+    air_.station.ta = bits(b, 4, 1) != 0;
+    out.set("ta", air_.station.ta);
     out.set("is_music", bits(b, 3, 1) != 0);
     static const char* const kDiNames[] = {"dynamic_pty", "compressed", "artificial_head",
                                            "stereo"};
@@ -204,55 +266,46 @@ void Decoder::decodeBasicTuning(const Group& g, JsonObject& out) {
 }
 
 // PS: four segments of two characters in block D, given once a pass has brought all four in
-// order. A segment from a block corrected heavily (BLE 2) is taken only once a second copy
-// agrees.
+// order, with no more groups lost between them than a rotating name could hide in.
 void Decoder::decodePs(const Group& g, JsonObject& out) {
     if (!g.has(D)) return;
-    if (heard_.ps.width == 0) heard_.ps.reset(4, 2);
+    Segments& ps = air_.ps;
+    if (ps.width == 0) ps.reset(4, 2);
     const int segment = bits(g.block(B), 0, 2);
-    const int value = g.block(D);
-    if (g.errors[D] >= kHeavilyCorrected) {
-        const bool agrees = heard_.psCandidates[static_cast<std::size_t>(segment)] == value;
-        heard_.psCandidates[static_cast<std::size_t>(segment)] = value;
-        if (!agrees) return;
-    }
-    heard_.psCandidates[static_cast<std::size_t>(segment)] = -1;
+    if (lost_ - ps.lostAt >= kLostBreaksPs) ps.next = -1;
+    ps.lostAt = lost_;
     if (segment == 0) {
-        heard_.ps.received = 0;
-        heard_.ps.next = 0;
-    }
-    if (segment != heard_.ps.next) {  // out of order: this pass is broken, wait for the next
-        heard_.ps.next = -1;
-        return;
+        ps.received = 0;
+        ps.next = 0;
     }
     char text[2];
-    bytesOf(value, text);
-    heard_.ps.put(segment, text);
-    heard_.ps.next = segment + 1;
-    if (segment == 3) {
-        heard_.station.ps =
-            textOf(std::string_view(heard_.ps.bytes.data(), heard_.ps.bytes.size()));
-        out.set("ps", heard_.station.ps);
-        heard_.ps.next = -1;
+    bytesOf(g.block(D), text);
+    if (segment != ps.next || !ps.put(segment, text, g.sure(D))) {
+        ps.next = -1;  // this pass is broken: wait for the next
+        return;
     }
+    ps.next = segment + 1;
+    if (segment < 3) return;
+    air_.station.ps = fixedText(ps.view(8));
+    out.set("ps", air_.station.ps);
+    ps.next = -1;
 }
 
 // AF: two codes in block C of 0A. A list starts with its count; method B is a list in which
-// every pair after the first names the tuned frequency.
+// every pair after the first names the tuned frequency. A pair the station sends again adds
+// nothing, and a method A list names each frequency once.
 void Decoder::decodeAf(int c, JsonObject& out) {
+    AfList& afs = air_.afs;
     const int first = bits(c, 8, 8);
     const int second = bits(c, 0, 8);
     if (first >= kCountFirst && first <= kCountLast) {
-        heard_.afs.start(first - kCountFirst);
-        heard_.afs.add(second);
-    } else {
-        if (heard_.afs.complete() || heard_.afs.expected < 0) return;
-        heard_.afs.add(first);
-        heard_.afs.add(second);
+        afs.start(first - kCountFirst);
+        afs.add(second);
+    } else if (afs.complete() || afs.expected < 0 || !afs.addPair(first, second)) {
+        return;
     }
-    if (!heard_.afs.complete() || heard_.afs.expected == 0) return;
-    const std::vector<int>& codes = heard_.afs.codes;
-    const auto khz = [](int code) { return code < 0 ? -code : afKhz(code); };
+    if (!afs.complete() || afs.expected == 0) return;
+    const std::vector<int>& codes = afs.codes;
     const int tuned = codes.front();
     bool methodB = codes.size() >= 3 && codes.size() % 2 == 1;
     for (std::size_t i = 1; methodB && i + 1 < codes.size(); i += 2) {
@@ -260,8 +313,11 @@ void Decoder::decodeAf(int c, JsonObject& out) {
     }
     if (!methodB) {
         std::vector<int> list;
-        for (const int code : codes) list.push_back(khz(code));
-        heard_.station.alternatives = khzList(list);
+        for (const int code : codes) {
+            const int khz = khzOf(code);
+            if (std::find(list.begin(), list.end(), khz) == list.end()) list.push_back(khz);
+        }
+        air_.station.alternatives = khzList(list);
         out.set("alt_frequencies_a", khzList(list));
     } else {
         std::vector<int> same;
@@ -269,44 +325,40 @@ void Decoder::decodeAf(int c, JsonObject& out) {
         for (std::size_t i = 1; i + 1 < codes.size(); i += 2) {
             const int other = codes[i] == tuned ? codes[i + 1] : codes[i];
             // Ascending pair: the same programme; descending: a regional variant.
-            (codes[i] < codes[i + 1] ? same : regional).push_back(khz(other));
+            (codes[i] < codes[i + 1] ? same : regional).push_back(khzOf(other));
         }
         JsonObject b;
-        b.set("tuned_frequency", khz(tuned));
+        b.set("tuned_frequency", khzOf(tuned));
         b.set("same_programme", khzList(same));
         b.set("regional_variants", khzList(regional));
-        heard_.station.alternatives = khzList(same);
+        air_.station.alternatives = khzList(same);
         out.set("alt_frequencies_b", std::move(b));
     }
-    heard_.afs.expected = -1;  // given: the next list starts again at its count
+    afs.expected = -1;  // given: the next list starts again at its count
 }
 
+// 1A block C: the linkage bit and a variant code. Variant 6 (broadcaster's own use) is given
+// with all 12 bits of its data, as the standard lays the block out (another widely used decoder
+// reads that field otherwise).
 void Decoder::decodeSlowLabelling(const Group& g, JsonObject& out) {
-    if (g.has(D)) {
-        out.set("prog_item_number", g.block(D));
-        if (auto started = itemStarted(g.block(D))) out.set("prog_item_started", *started);
-    }
-    if (!g.has(C)) return;
+    if (!g.sure(C)) return;
     const int c = g.block(C);
+    Station& st = air_.station;
     out.set("has_linkage", bits(c, 15, 1) != 0);
     switch (bits(c, 12, 3)) {
         case 0: {
-            if (heard_.station.pi >= 0) {
-                const std::string_view country =
-                    countryOf(bits(c, 0, 8), bits(heard_.station.pi, 12, 4));
-                if (!country.empty()) {
-                    heard_.station.country = std::string(country);
-                    out.set("country", heard_.station.country);
-                }
-            }
+            if (st.pi < 0) break;
+            const std::string_view country = countryOf(bits(c, 0, 8), bits(st.pi, 12, 4));
+            if (country.empty()) break;
+            st.country = std::string(country);
+            out.set("country", st.country);
             break;
         }
         case 3: {
             const std::string_view language = languageName(bits(c, 0, 8));
-            if (!language.empty()) {
-                heard_.station.language = std::string(language);
-                out.set("language", heard_.station.language);
-            }
+            if (language.empty()) break;
+            st.language = std::string(language);
+            out.set("language", st.language);
             break;
         }
         case 6: {
@@ -320,125 +372,8 @@ void Decoder::decodeSlowLabelling(const Group& g, JsonObject& out) {
     }
 }
 
-// RadioText: 2A sixteen segments of four characters (blocks C and D), 2B sixteen of two (D).
-// Segments add up over the station's repeats of one message (its A/B flag unchanged), so that a
-// group lost costs a repeat, not the text. Given on the group that completes it: once every
-// segment up to its end-of-text character is in, once all sixteen are, or, for a text of no fixed
-// length with neither, when the station starts it over with every segment seen in. Given once
-// per completion (padding after the end completes nothing), again each time it comes whole again.
-void Decoder::decodeRadioText(const Group& g, JsonObject& out) {
-    const bool versionB = g.versionB();
-    if (!g.has(D) || (!versionB && !g.has(C))) return;
-    const int width = versionB ? 2 : 4;
-    const int ab = bits(g.block(B), 4, 1);
-    const int segment = bits(g.block(B), 0, 4);
-    Segments& rt = heard_.radiotext;
-    if (rt.width != width || rt.ab != ab) {
-        rt.reset(16, width);
-        rt.ab = ab;
-        rt.last = -1;
-    }
-    const auto give = [&](int length) {
-        std::string text =
-            trimRight(textOf(std::string_view(rt.bytes.data(), static_cast<std::size_t>(length))));
-        rt.given = true;
-        if (text.empty()) return;
-        heard_.station.radiotext = text;
-        out.set("radiotext", text);
-        out.set("rt_ab", ab ? "B" : "A");
-    };
-    const auto endAt = [&rt]() -> int {
-        for (std::size_t i = 0; i < rt.bytes.size(); ++i) {
-            if (rt.has(static_cast<int>(i) / rt.width) && rt.bytes[i] == kEndOfText) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
-    };
-    if (segment == 0 && rt.received != 0) {
-        // Started over: a text without an end is whole where every segment seen is in.
-        if (!rt.given && endAt() < 0 && rt.last < 15 && rt.allUpTo(rt.last)) {
-            give((rt.last + 1) * width);
-        }
-        if (rt.given) {
-            rt.received = 0;
-            rt.given = false;
-        }
-    }
-    char text[4];
-    if (versionB) {
-        bytesOf(g.block(D), text);
-    } else {
-        bytesOf(g.block(C), text);
-        bytesOf(g.block(D), text + 2);
-    }
-    rt.put(segment, text);
-    rt.last = std::max(rt.last, segment);
-    if (rt.given || out.has("radiotext")) return;
-    if (const int end = endAt(); end >= 0) {
-        if (rt.allUpTo(end / width)) give(end);
-    } else if (rt.allUpTo(15)) {
-        give(16 * width);
-    }
-}
-
-void Decoder::decodeOdaAnnouncement(const Group& g) {
-    if (!g.has(D) || g.block(D) != kRtPlusAid) return;
-    const int application = bits(g.block(B), 0, 5);  // type in bits 4..1, version in bit 0
-    heard_.rtPlusGroupType = bits(application, 1, 4) * 2 + bits(application, 0, 1);
-}
-
-// RadioText+: two tags, each a content type, a start and a length in the current RadioText.
-void Decoder::decodeRtPlus(const Group& g, JsonObject& out) {
-    if (!g.has(C) || !g.has(D)) return;
-    const int b = g.block(B);
-    const int c = g.block(C);
-    const int d = g.block(D);
-    JsonObject plus;
-    plus.set("item_running", bits(b, 3, 1) != 0);
-    plus.set("item_toggle", bits(b, 4, 1));
-    struct Tag {
-        int type, start, length;
-    };
-    const Tag tags[] = {
-        {bits(b, 0, 3) << 3 | bits(c, 13, 3), bits(c, 7, 6), bits(c, 1, 6)},
-        {bits(c, 0, 1) << 5 | bits(d, 11, 5), bits(d, 5, 6), bits(d, 0, 5)},
-    };
-    std::vector<JsonObject> list;
-    const std::string& rt = heard_.station.radiotext;
-    for (const Tag& t : tags) {
-        const std::string_view type = rtPlusContentType(t.type);
-        if (t.type == 0 || type.empty() || rt.empty()) continue;
-        // Markers count characters of the RadioText; its text is UTF-8 here, so they are
-        // counted as characters, not bytes.
-        std::string data;
-        int index = 0;
-        for (std::size_t i = 0; i < rt.size();) {
-            std::size_t n = 1;
-            const auto lead = static_cast<unsigned char>(rt[i]);
-            if (lead >= 0xF0) {
-                n = 4;
-            } else if (lead >= 0xE0) {
-                n = 3;
-            } else if (lead >= 0xC0) {
-                n = 2;
-            }
-            if (index >= t.start && index <= t.start + t.length) data += rt.substr(i, n);
-            i += n;
-            ++index;
-        }
-        data = trimRight(data);
-        if (data.empty()) continue;
-        JsonObject tag;
-        tag.set("content-type", std::string(type)).set("data", data);
-        list.push_back(std::move(tag));
-    }
-    plus.set("tags", std::move(list));
-    out.set("radiotext_plus", std::move(plus));
-}
-
 void Decoder::decodeClock(const Group& g, JsonObject& out) {
-    if (!g.has(C) || !g.has(D)) return;
+    if (!g.sure(C) || !g.sure(D)) return;
     const int b = g.block(B);
     const int c = g.block(C);
     const int d = g.block(D);
@@ -447,73 +382,77 @@ void Decoder::decodeClock(const Group& g, JsonObject& out) {
     const int minute = bits(d, 6, 6);
     const int offset = bits(d, 0, 5) * (bits(d, 5, 1) ? -1 : 1);
     if (const auto text = clockText(mjd, hour, minute, offset)) {
-        heard_.station.clockTime = *text;
+        air_.station.clockTime = *text;
         out.set("clock_time", *text);
     }
 }
 
-void Decoder::decodePtyName(const Group& g, JsonObject& out) {
+void Decoder::decodePtyn(const Group& g, JsonObject& out) {
     if (!g.has(C) || !g.has(D)) return;
+    Segments& ptyn = air_.ptyn;
     const int ab = bits(g.block(B), 4, 1);
     const int segment = bits(g.block(B), 0, 1);
-    if (heard_.ptyName.width == 0 || heard_.ptyName.ab != ab) {
-        heard_.ptyName.reset(2, 4);
-        heard_.ptyName.ab = ab;
+    if (ptyn.width == 0 || ptyn.ab != ab) {
+        ptyn.reset(2, 4);
+        ptyn.ab = ab;
     }
     char text[4];
     bytesOf(g.block(C), text);
     bytesOf(g.block(D), text + 2);
-    heard_.ptyName.put(segment, text);
-    if (segment == 1 && heard_.ptyName.allUpTo(1)) {
-        out.set("pty_name", textOf(std::string_view(heard_.ptyName.bytes.data(), 8)));
-        heard_.ptyName.received = 0;
+    if (!ptyn.put(segment, text, g.sure(C) && g.sure(D))) return;
+    if (segment == 1 && ptyn.allUpTo(1)) {
+        air_.station.ptyn = fixedText(ptyn.view(8));
+        out.set("pty_name", air_.station.ptyn);
+        ptyn.received = 0;
     }
 }
 
 // EON: what another network carries, by its PI (block D).
 void Decoder::decodeOtherNetwork(const Group& g, JsonObject& out) {
-    if (!g.has(D)) return;
+    if (!g.sure(D)) return;
     const int b = g.block(B);
     const int onPi = g.block(D);
-    OtherNetwork& on = heard_.others[onPi];
+    OtherNetwork& on = air_.others[onPi];
     JsonObject o;
     o.set("pi", piText(onPi));
     o.set("tp", bits(b, 4, 1) != 0);
     if (g.versionB()) {
         o.set("ta", bits(b, 3, 1) != 0);
-        out.set("other_network", std::move(o));
-        return;
-    }
-    if (!g.has(C)) {
-        out.set("other_network", std::move(o));
-        return;
-    }
-    const int c = g.block(C);
-    const int variant = bits(b, 0, 4);
-    if (variant <= 3) {
-        if (on.ps.width == 0) on.ps.reset(4, 2);
-        char text[2];
-        bytesOf(c, text);
-        on.ps.put(variant, text);
-        if (on.ps.allUpTo(3)) {
-            o.set("ps", textOf(std::string_view(on.ps.bytes.data(), 8)));
-            on.ps.received = 0;
+    } else if (g.has(C)) {
+        const int variant = bits(b, 0, 4);
+        if (variant <= 3) {
+            if (on.ps.width == 0) on.ps.reset(4, 2);
+            char text[2];
+            bytesOf(g.block(C), text);
+            if (on.ps.put(variant, text, g.sure(C)) && on.ps.allUpTo(3)) {
+                o.set("ps", fixedText(on.ps.view(8)));
+                on.ps.received = 0;
+            }
+        } else if (g.sure(C)) {
+            decodeOtherNetworkVariant(variant, g.block(C), on, o);
         }
-    } else if (variant == 4) {
+    }
+    out.set("other_network", std::move(o));
+}
+
+// 14A variants 4 to 15, block C.
+void Decoder::decodeOtherNetworkVariant(int variant, int c, OtherNetwork& on, JsonObject& o) {
+    if (variant == 4) {
         const int first = bits(c, 8, 8);
         if (first >= kCountFirst && first <= kCountLast) {
             on.afs.start(first - kCountFirst);
-        } else {
-            on.afs.add(first);
+            on.afs.add(bits(c, 0, 8));
+        } else if (on.afs.expected < 0 || !on.afs.addPair(first, bits(c, 0, 8))) {
+            return;
         }
-        on.afs.add(bits(c, 0, 8));
         if (on.afs.complete() && on.afs.expected > 0) {
             std::vector<int> list;
-            for (const int code : on.afs.codes) list.push_back(code < 0 ? -code : afKhz(code));
+            for (const int code : on.afs.codes) list.push_back(khzOf(code));
             o.set("alt_frequencies", khzList(list));
             on.afs.expected = -1;
         }
     } else if (variant <= 8) {
+        // The tuning network's frequency in the high byte, the other network's in the low.
         const int mapped = bits(c, 0, 8);
         if (mapped >= kAfFirst && mapped <= kAfLast) o.set("kilohertz", afKhz(mapped));
     } else if (variant == 12) {
@@ -522,36 +461,32 @@ void Decoder::decodeOtherNetwork(const Group& g, JsonObject& out) {
         o.set("prog_type", std::string(ptyName(bits(c, 11, 5), rbds_)));
         o.set("ta", bits(c, 0, 1) != 0);
     } else if (variant == 14) {
-        o.set("prog_item_number", c);
-        if (auto started = itemStarted(c)) o.set("prog_item_started", *started);
+        setItem(c, o);
     }
-    out.set("other_network", std::move(o));
 }
 
-// Long PS: eight segments of four bytes, UTF-8 as sent, ended early by an end-of-text.
+// Long PS: eight segments of four bytes, UTF-8 as sent, ended early by an end-of-text; given
+// each time it is whole.
 void Decoder::decodeLongPs(const Group& g, JsonObject& out) {
     if (!g.has(C) || !g.has(D)) return;
-    if (heard_.longPs.width == 0) heard_.longPs.reset(8, 4);
+    Segments& longPs = air_.longPs;
+    if (longPs.width == 0) longPs.reset(8, 4);
     const int segment = bits(g.block(B), 0, 3);
-    if (segment == 0 && heard_.longPs.given) heard_.longPs.reset(8, 4);
+    if (segment == 0 && longPs.given) longPs.reset(8, 4);
     char text[4];
     bytesOf(g.block(C), text);
     bytesOf(g.block(D), text + 2);
-    heard_.longPs.put(segment, text);
-    if (heard_.longPs.given) return;
+    if (!longPs.put(segment, text, g.sure(C) && g.sure(D)) || longPs.given) return;
     int length = -1;
     for (int i = 0; i < 4 && length < 0; ++i) {
-        if (text[i] == kEndOfText) length = segment * 4 + i;
+        if (text[i] == kEndOfText || text[i] == '\0') length = segment * 4 + i;
     }
-    if (length < 0 && heard_.longPs.allUpTo(7)) length = 32;
-    if (length < 0 || !heard_.longPs.allUpTo(segment)) return;
-    std::string value(heard_.longPs.bytes.data(), static_cast<std::size_t>(length));
-    const std::size_t nul = value.find('\0');
-    if (nul != std::string::npos) value.resize(nul);
-    value = trimRight(value);
-    heard_.longPs.given = true;
+    if (length < 0 && longPs.allUpTo(7)) length = 32;
+    if (length < 0 || !longPs.allUpTo(segment)) return;
+    const std::string value = trimRight(utf8Text(longPs.view(static_cast<std::size_t>(length))));
+    longPs.given = true;
     if (value.empty()) return;
-    heard_.station.longPs = value;
+    air_.station.longPs = value;
     out.set("long_ps", value);
 }
 

@@ -17,6 +17,7 @@ inline constexpr double kGroupMs = 104 / 1.1875;
 // bits corrected, 2 three to five corrected, 3 uncorrectable. A block that never arrived counts
 // as 3.
 inline constexpr int kNoErrors = 0;
+inline constexpr int kCorrected = 1;
 inline constexpr int kHeavilyCorrected = 2;
 inline constexpr int kUncorrectable = 3;
 
@@ -26,6 +27,9 @@ struct Group {
 
     // Whether a block is there to decode at all: neither lost nor uncorrectable.
     bool has(Block b) const { return errors[b] < kUncorrectable; }
+    // Whether a block can be taken as it came: at most one or two bits corrected. A block the
+    // receiver corrected heavily is now and then corrected to the wrong word.
+    bool sure(Block b) const { return errors[b] <= kCorrected; }
     int block(Block b) const { return blocks[b]; }
 
     int type() const { return blocks[B] >> 12; }             // 0..15, with has(B)

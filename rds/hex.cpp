@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "rds/text.h"
+
 namespace rds {
 namespace {
 
@@ -32,8 +34,12 @@ HexLine malformed(std::string why) {
 }  // namespace
 
 HexLine parseHexLine(std::string_view line) {
-    const std::string_view text = trimmed(line);
-    if (text.empty() || text.front() == '#' || text.front() == '<' || text.front() == '@')
+    std::string_view text = trimmed(line);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text = trimmed(text.substr(3));  // a byte-order mark
+    // Comments, RDS Spy's header and time stamp lines, and the "% RDS hexgroups" header that
+    // other loggers write.
+    if (text.empty() || text.front() == '#' || text.front() == '<' || text.front() == '@' ||
+        text.front() == '%')
         return {};
     HexLine h;
     h.kind = HexLine::Kind::Group;
@@ -55,7 +61,7 @@ HexLine parseHexLine(std::string_view line) {
             const int d = hexDigit(c);
             if (d < 0) {
                 std::string why = "'";
-                why.append(word);
+                why += printable(word);  // a file's bytes reach a terminal only escaped
                 why += "' is not a block in hex";
                 return malformed(why);
             }

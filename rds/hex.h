@@ -17,7 +17,9 @@ struct HexLine {
     std::string error;  // Kind::Malformed: what is wrong, for a line that names the line's number
 };
 
-// One line of a hex file. Blank lines, comments ('#') and RDS Spy's header lines are skipped.
+// One line of a hex file. Blank lines, comments ('#', '%') and RDS Spy's header lines are
+// skipped, and a byte-order mark before a line. A malformed line's error holds no byte of the
+// line unescaped.
 HexLine parseHexLine(std::string_view line);
 
 // A group as one hex line; a block that is not there (uncorrectable or lost) as "----".

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "rds/text.h"
+
 namespace rds {
 
 JsonValue& JsonObject::slot(const std::string& key) {
@@ -51,8 +53,19 @@ const JsonValue* JsonObject::find(const std::string& key) const {
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
-    for (const char c : text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const char c = rest.front();
         const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            // Whatever a string holds, the line stays valid UTF-8.
+            char32_t codePoint = 0;
+            const std::size_t n = utf8Sequence(rest, codePoint);
+            out += n > 0 ? rest.substr(0, n) : std::string_view("\xEF\xBF\xBD");  // U+FFFD
+            rest.remove_prefix(n > 0 ? n : 1);
+            continue;
+        }
+        rest.remove_prefix(1);
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -70,7 +83,7 @@ std::string jsonString(const std::string& text) {
                 out += "\\t";
                 break;
             default:
-                if (u < 0x20) {
+                if (u < 0x20 || u == 0x7F) {
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
                     out += escaped;

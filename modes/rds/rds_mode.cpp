@@ -1,9 +1,12 @@
 #include "modes/rds/rds_mode.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iostream>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "line/time_units.h"
 #include "modes/common/terminal.h"
@@ -11,6 +14,7 @@
 #include "modes/rds/rds_reader.h"
 #include "rds/decoder.h"
 #include "rds/hex.h"
+#include "rds/text.h"
 
 namespace modes {
 namespace {
@@ -40,41 +44,82 @@ std::string checkSeconds(const QString& value) {
     return "--seconds takes a time from 0 to 86400 s, not '" + value.toStdString() + "'";
 }
 
-// Reads one line of at most kLongestLine characters; false at the end of the input.
-bool nextLine(std::istream& in, std::string& line, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    char ch = 0;
-    bool any = false;
-    while (in.get(ch)) {
-        any = true;
-        if (ch == '\n') return true;
-        if (line.size() < kLongestLine) {
-            line += ch;
-        } else {
-            tooLong = true;
-        }
+// Lines of a file or of standard input, read in large blocks with the C library: a C++ stream
+// on standard input would flush standard output before each of its reads (the two are tied),
+// and a read error, as a directory gives, is told from the end of the input.
+class LineSource {
+  public:
+    // "-": standard input.
+    explicit LineSource(const std::string& path)
+        : file_(path == "-" ? stdin : std::fopen(path.c_str(), "rb")), own_(path != "-") {
+        if (file_ == nullptr) error_ = errno;
     }
-    return any;
-}
+    ~LineSource() {
+        if (own_ && file_ != nullptr) std::fclose(file_);
+    }
+    LineSource(const LineSource&) = delete;
+    LineSource& operator=(const LineSource&) = delete;
+
+    // One line of at most kLongestLine characters (`tooLong` where there were more); false at
+    // the end of the input or on an error (error()).
+    bool next(std::string& line, bool& tooLong) {
+        line.clear();
+        tooLong = false;
+        bool any = false;
+        while (fill()) {
+            any = true;
+            const char* from = buffer_.data() + at_;
+            const char* end = buffer_.data() + size_;
+            const char* newline = static_cast<const char*>(std::memchr(from, '\n', end - from));
+            const char* stop = newline != nullptr ? newline : end;
+            const auto room = kLongestLine - std::min(kLongestLine, line.size());
+            const auto length = static_cast<std::size_t>(stop - from);
+            line.append(from, std::min(room, length));
+            tooLong = tooLong || length > room;
+            at_ += length;
+            if (newline != nullptr) {
+                ++at_;
+                return true;
+            }
+        }
+        return any && error_ == 0;
+    }
+    // What went wrong opening or reading, in the system's words; empty where nothing did.
+    std::string error() const { return error_ != 0 ? std::strerror(error_) : std::string(); }
+
+  private:
+    bool fill() {
+        if (at_ < size_) return true;
+        if (file_ == nullptr || error_ != 0) return false;
+        at_ = 0;
+        size_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        if (size_ == 0 && std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+        return size_ > 0;
+    }
+
+    std::FILE* file_;
+    bool own_;
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
+    std::size_t at_ = 0;
+    std::size_t size_ = 0;
+    int error_ = 0;
+};
 
 int runDecode(ModeContext& c) {
     const std::string path = c.options.value("rds-decode").toStdString();
-    std::ifstream file;
-    if (path != "-") {
-        file.open(path, std::ios::binary);
-        if (!file) {
-            c.err << c.program << ": cannot read " << path << '\n';
-            return kNoPort;
-        }
-    }
-    std::istream& in = path == "-" ? std::cin : file;
+    LineSource in(path);
+    const auto unreadable = [&] {
+        c.err << c.program << ": cannot read " << rds::printable(path) << ": " << in.error()
+              << '\n';
+        return kNoPort;
+    };
+    if (!in.error().empty()) return unreadable();
     rds::Decoder decoder(has(c, "rbds"));
     int number = 0;
     int malformed = 0;
     std::string line;
     bool tooLong = false;
-    while (nextLine(in, line, tooLong)) {
+    while (in.next(line, tooLong)) {
         ++number;
         rds::HexLine h =
             tooLong ? rds::HexLine{rds::HexLine::Kind::Malformed, {}, "a line too long for a group"}
@@ -90,6 +135,7 @@ int runDecode(ModeContext& c) {
         if (!c.out) return kDone;  // its reader went away (| head): it had what it wanted
     }
     c.out << std::flush;
+    if (!in.error().empty()) return unreadable();
     return malformed > 0 ? kFailed : kDone;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "rds/decoder.h"
+#include "rds/text.h"
 
 namespace modes {
 namespace {
@@ -61,7 +62,8 @@ std::vector<std::string> rdsPanel(const rds::Station& st, const RdsReading& r, i
     reception += format("%.1f %%", errorPercent(r));
     reception += r.sync ? ", sync" : ", no sync";
     lines.push_back(reception);
-    for (std::string& line : lines) line = fitted(line, columns);
+    // A station's texts reach the terminal as characters, never as control sequences.
+    for (std::string& line : lines) line = fitted(rds::printable(line), columns);
     return lines;
 }
 

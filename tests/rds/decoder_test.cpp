@@ -5,84 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "rds/hex.h"
+#include "rds_groups.h"
 
 namespace {
 
-using rds::Group;
-
-constexpr int kPi = 0xD3C2;
-
-Group group(int a, int b, int c, int d) {
-    Group g;
-    g.blocks = {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b),
-                static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(d)};
-    g.errors = {0, 0, 0, 0};
-    return g;
-}
-
-// Block B: group type, version, TP, PTY and the five type-specific bits.
-int blockB(int type, bool versionB, int rest, int pty = 10, bool tp = true) {
-    return type << 12 | (versionB ? 1 : 0) << 11 | (tp ? 1 : 0) << 10 | pty << 5 | rest;
-}
-
-int chars(char a, char b) {
-    return static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b);
-}
-
-// 0A: PS segment `s` of `name`, TA off, music, DI bit `di`, AF codes in block C.
-Group ps0A(const char* name, int s, int c = 0xE0CD, bool di = false) {
-    return group(kPi, blockB(0, false, 1 << 3 | (di ? 1 : 0) << 2 | s), c,
-                 chars(name[2 * s], name[2 * s + 1]));
-}
-
-// 2A: RadioText segment `s` of `text` (four characters), A/B flag `ab`.
-Group rt2A(const std::string& text, int s, int ab = 0) {
-    const auto at = [&](int i) { return text[static_cast<std::size_t>(s * 4 + i)]; };
-    return group(kPi, blockB(2, false, ab << 4 | s), chars(at(0), at(1)), chars(at(2), at(3)));
-}
-
-// What a sequence of groups gave: each group's JSON text.
-std::vector<std::string> decodeAll(const std::vector<Group>& groups, bool rbds = false) {
-    rds::Decoder d(rbds);
-    std::vector<std::string> out;
-    for (const Group& g : groups) out.push_back(d.decode(g).text());
-    return out;
-}
-
-// The values of `key` the groups gave, in order ("" for a group without it).
-std::vector<std::string> valuesOf(const std::vector<Group>& groups, const std::string& key) {
-    std::vector<std::string> out;
-    const std::string marker = "\"" + key + "\":";
-    for (const std::string& line : decodeAll(groups)) {
-        const std::size_t at = line.find(marker);
-        if (at == std::string::npos) {
-            out.emplace_back();
-            continue;
-        }
-        std::size_t end = at + marker.size();
-        int depth = 0;
-        bool quoted = false;
-        for (; end < line.size(); ++end) {
-            const char c = line[end];
-            if (quoted) {
-                if (c == '\\')
-                    ++end;
-                else if (c == '"')
-                    quoted = false;
-                continue;
-            }
-            if (c == '"') quoted = true;
-            if (c == '{' || c == '[') ++depth;
-            if (c == '}' || c == ']') {
-                if (depth == 0) break;
-                --depth;
-            }
-            if (c == ',' && depth == 0) break;
-        }
-        out.push_back(line.substr(at + marker.size(), end - at - marker.size()));
-    }
-    return out;
-}
+using namespace rds_groups;
 
 TEST(Decoder, EveryGroupSaysItsPiTypeTpAndProgrammeType) {
     EXPECT_EQ(decodeAll({ps0A("BENCH FM", 0)}).front(),

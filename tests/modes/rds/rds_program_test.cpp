@@ -64,6 +64,7 @@ TEST(Programs, RdsSaysWhatItCannotRead) {
          2,
          "",
          "cannot read"},
+        {{QStringLiteral("--rds-decode"), dir.path()}, 2, "", "Is a directory"},
         {{QStringLiteral("--rds"), QStringLiteral("FM:91.4"), QStringLiteral("--seconds"),
           QStringLiteral("0")},
          2,
@@ -79,6 +80,31 @@ TEST(Programs, RdsSaysWhatItCannotRead) {
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.err))) << what << "\n"
                                                                 << r.err.toStdString();
     }
+}
+
+// A log on standard input as other loggers write it: a byte-order mark, their header, and a
+// line that would clear the terminal were it echoed.
+TEST(Programs, RdsDecodesStandardInputAndEchoesNoControlCharacters) {
+    QProcess p;
+    p.setProcessEnvironment(withOwnSettings(withoutDisplay()));
+    p.start(QString::fromLocal8Bit(BENCH_SIM_PROGRAM),
+            {QStringLiteral("--rds-decode"), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("\xEF\xBB\xBF% RDS hexgroups\n");
+    for (const char* line : {"D3C2 0548 E0CD 4245", "D3C2 0549 E0CD 4E43", "D3C2 054A E0CD 4820",
+                             "D3C2 054B E0CD 464D", "\x1b[2J 0130 966B 594C"}) {
+        p.write(line);
+        p.write("\n");
+    }
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QByteArray out = p.readAllStandardOutput();
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(out.contains(R"("ps":"BENCH FM")")) << out.toStdString();
+    EXPECT_TRUE(err.contains("line 6: '\\x1B[2J' is not a block in hex")) << err.toStdString();
+    EXPECT_FALSE(err.contains('\x1b'));
+    EXPECT_EQ(err.count('\n'), 1) << "the header and the mark are no malformed lines";
 }
 
 }  // namespace
