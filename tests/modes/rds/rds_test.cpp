@@ -2,6 +2,8 @@
 // sends arrives once, decoded; hex lines carry it unchanged.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "modes/rds/rds_reader.h"
 #include "rds/decoder.h"
 #include "rds/hex.h"
@@ -100,6 +102,38 @@ TEST(Rds, AChannelWithoutRdsIsSaidToHaveNone) {
     EXPECT_EQ(r.reading.status, modes::kFailed);
     EXPECT_EQ(r.reading.message, "no RDS on FM:88.50 within 5 s (no sync)");
     EXPECT_LT(board.clock().nowNs(), 10'000'000'000) << "said after a few seconds, not thirty";
+}
+
+// The values of `key` the lines gave, each once.
+std::set<std::string> valuesOf(const std::vector<std::string>& lines, const std::string& key) {
+    std::set<std::string> out;
+    const std::string marker = "\"" + key + "\":\"";
+    for (const std::string& l : lines) {
+        const std::size_t at = l.find(marker);
+        if (at == std::string::npos) continue;
+        const std::size_t from = at + marker.size();
+        out.insert(l.substr(from, l.find('"', from) - from));
+    }
+    return out;
+}
+
+// Near the noise floor sync comes and goes, blocks are lost and some heavily corrected ones are
+// wrong: what is given is rarer, and always the station's own, whole.
+TEST(Rds, NoisyChannelsGiveOnlyTheStationsOwnTexts) {
+    struct Case {
+        int channel;
+        const char* pi;
+        const char* ps;
+    };
+    for (const Case& c : {Case{9700, "0x1234", "FAINT   "}, Case{9420, "0x5A01", "NOISY FM"}}) {
+        sim::SimBoard board;
+        const Read r = readFor(board, c.channel, 300);
+        EXPECT_GT(r.reading.badBlocks, 0) << c.channel;
+        EXPECT_EQ(valuesOf(r.json, "ps"), std::set<std::string>{c.ps}) << c.channel;
+        EXPECT_EQ(valuesOf(r.json, "radiotext"), std::set<std::string>{"Signal strength varies"})
+            << c.channel;
+        EXPECT_EQ(valuesOf(r.json, "pi"), std::set<std::string>{c.pi}) << c.channel;
+    }
 }
 
 // The bench's hex lines decode to what the groups themselves gave.
