@@ -36,8 +36,8 @@ Measured readRds(const line::AdapterProfile& adapter, double seconds, bool until
     modes::RdsSetup setup;
     setup.channel = {receiver::Band::Fm, kChannel};
     setup.seconds = seconds;
-    setup.onGroup = [&](const rds::Group& g, const modes::RdsReading& sofar) {
-        decoder.decode(g);
+    setup.onGroup = [&](const receiver::RdsGroupRead& g, const modes::RdsReading& sofar) {
+        receiver::decodeRead(decoder, g);
         const double at = sofar.seconds;
         if (m.firstPsS < 0 && !decoder.station().ps.empty()) m.firstPsS = at;
         if (m.firstTextS < 0 && !decoder.station().radiotext.empty()) m.firstTextS = at;

@@ -22,6 +22,7 @@ int I2cBus::sdaLow() {
 
 void I2cBus::i2cStart() {
     refresh();
+    ++transactions_;
     dtr(1);  // SDA falls while SCL is high: START
     rts(1);  // SCL low, ready for the first data bit
 }

@@ -45,6 +45,10 @@ class I2cBus {
     // Leaves SDA released during the acknowledge clock: marks the last byte of a read.
     void i2cNak();
 
+    // The transactions begun on this bus so far (each START): whoever holds the reply of a
+    // command can tell whether another command may have replaced it since.
+    std::int64_t transactions() const { return transactions_; }
+
   private:
     // The port's read-back delay (0 on most ports) and the line's step, taken at the start of
     // each operation.
@@ -71,6 +75,7 @@ class I2cBus {
     bool movedSeen_ = false;
     double stepMs_ = kStepMs;
     double ackPauseMs_ = kAckPauseMs;
+    std::int64_t transactions_ = 0;
 };
 
 }  // namespace line

@@ -164,10 +164,6 @@ bool Decoder::AfList::addPair(int first, int second) {
     return true;
 }
 
-void Decoder::gap() {
-    lost_ += kLostBreaksPs;
-}
-
 // The PI decides whose group this is. The station's own is taken whatever its block's errors;
 // the first one from a block with few errors; another only once it comes twice in a row so.
 bool Decoder::takesPi(const Group& g, int pi) {

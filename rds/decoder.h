@@ -52,9 +52,10 @@ class Decoder {
     // that PI comes twice in a row from blocks with few errors: then it is the station, and all
     // that was known starts again.
     JsonObject decode(const Group& g);
-    // Groups were lost before the next one (the FIFO overflowed, the receiver lost sync): a text
-    // of no fixed length is not given across the gap.
-    void gap();
+    // At most `groups` groups were lost before the next one (the FIFO overflowed, the receiver
+    // lost sync): a text of no fixed length is not given across the gap, nor a PS across one
+    // that could hide the end of one name and the start of the next.
+    void gap(int groups) { lost_ += groups; }
     // Starts over, nothing known (a new channel).
     void reset() { *this = Decoder(rbds_); }
 

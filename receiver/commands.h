@@ -69,6 +69,7 @@ inline constexpr int kMaxReadAfterStatus = 15;
 // that polls for CTS allows 1 s, with room for a slow adapter's status reads as well (and
 // PollBound's three polls after the slowest command can have ended).
 inline constexpr double kSlowestCommandMs = 110;
+inline constexpr double kPropertyMs = 10;  // SET_PROPERTY until CTS
 inline constexpr double kPowerUpMs = 250;
 inline constexpr double kClearToSendBoundMs = 1000;
 
@@ -93,6 +94,8 @@ inline constexpr int kRdsLetEveryBlockIn = 0xFF00;  // BLETHA..D 3: the decoder 
 inline constexpr int kRdsIntAck = 0x01;
 inline constexpr int kRdsEmptyFifo = 0x02;
 inline constexpr int kRdsStatusOnly = 0x04;
+// FM_RDS_STATUS RESP1: the RDS interrupts since the last INTACK.
+inline constexpr int kRdsSyncLostInt = 0x02;
 
 // Status byte bits.
 inline constexpr int kStatusCts = 0x80;     // clear to send the next command

@@ -7,25 +7,6 @@ namespace receiver {
 
 using namespace si4735;
 
-RdsStatus readRdsStatus(Receiver& rx, int arg) {
-    RdsStatus s;
-    rx.sendFrame(rdsStatusFrame(arg));
-    if (!rx.answered()) return s;
-    line::LineInterface& line = rx.line();
-    PollBound bound = clearToSendBound(line);
-    std::vector<int> r;
-    do {
-        bound.polling();
-        r = rx.readBytes(1 + kRdsStatusReplyBytes);
-        s.answered = rx.answered();
-        if (!s.answered) return s;
-        s.clearToSend = (r[0] & kStatusCts) != 0;
-    } while (!s.clearToSend && line.isOpen() && !bound.passed());
-    RdsStatus parsed = rdsStatusOf(r);
-    parsed.answered = true;
-    return parsed;
-}
-
 std::vector<int> rdsStatusFrame(int arg) {
     return {FM_RDS_STATUS, arg & 0xFF};
 }
@@ -49,16 +30,6 @@ RdsStatus rdsStatusOf(const std::vector<int>& r) {
         s.group.errors[i] = (r[12] >> (6 - 2 * b)) & 0x3;
     }
     return s;
-}
-
-bool enableRds(Receiver& rx) {
-    for (const auto& [property, value] :
-         {std::pair{PROP_FM_RDS_INT_SOURCE, 0x0001}, std::pair{PROP_FM_RDS_INT_FIFO_COUNT, 1},
-          std::pair{PROP_FM_RDS_CONFIG, kRdsLetEveryBlockIn | kRdsEnable}}) {
-        const CommandAnswer a = setProperty(rx, property, value);
-        if (!a.answered || !a.clearToSend || a.refused()) return false;
-    }
-    return true;
 }
 
 }  // namespace receiver

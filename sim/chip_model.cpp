@@ -110,12 +110,17 @@ int ChipModel::frequency(std::int64_t nowNs) {
 }
 
 void ChipModel::settle(std::int64_t nowNs) {
+    // The tuner stood still only from the end of a tune or a seek: RDS counts from there.
     if (tuner_.tuneDoneNs && nowNs >= *tuner_.tuneDoneNs) {
+        if (mode_ == Mode::Fm) rds_.retune(*tuner_.tuneDoneNs);
         tuner_.tuneDoneNs.reset();
         tuner_.stcInt = true;
     }
     const std::int64_t channelNs = timing_.*band().channelNs;
-    if (tuner_.seek && nowNs >= later(tuner_.seek->startNs, tuner_.seek->channels * channelNs)) {
+    const std::int64_t seekEndNs =
+        tuner_.seek ? later(tuner_.seek->startNs, tuner_.seek->channels * channelNs) : 0;
+    if (tuner_.seek && nowNs >= seekEndNs) {
+        if (mode_ == Mode::Fm) rds_.retune(seekEndNs);
         const Seek s = *tuner_.seek;
         tuner_.freq = s.from + s.spacing * s.channels;
         tuner_.bandLimit = s.bandLimit;
@@ -156,6 +161,7 @@ void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
         tuner_.freq = f;
         tuner_.seek.reset();
         tuner_.stcInt = true;
+        if (mode_ == Mode::Fm) rds_.retune(nowNs);
     }
     const Signal s = signal(f, nowNs);
     const int cap = antenna_.capacitor(f * band().kHzPerUnit, band().fm);
@@ -183,6 +189,7 @@ bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::
     if (cmd == own.tuneFreq) {
         const int f = n == 5 ? b[2] * 256 + b[3] : -1;
         if (f < own.minFreq || f > own.maxFreq || timing_.refused.count(f) != 0) return false;
+        receiveRds(nowNs);  // the old channel's groups up to now, into the FIFO
         settle(nowNs);
         tuner_.seek.reset();
         tuner_.freq = f;
@@ -196,6 +203,7 @@ bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::
         return true;
     }
     if (cmd == own.seekStart && n >= 2) {
+        receiveRds(nowNs);
         settle(nowNs);
         tuner_.tuneDoneNs.reset();
         tuner_.stcInt = false;

@@ -39,7 +39,6 @@ Chances chancesAt(int snrDb) {
 
 void RdsReceiver::retune(std::int64_t nowNs) {
     nextGroup_ = nowNs / kGroupNs + 1;  // the group on the air now started before the tune
-    fifo_.clear();
     sync_ = false;
     goodRun_ = 0;
     badRun_ = 0;

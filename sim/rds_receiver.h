@@ -16,8 +16,9 @@ class RdsReceiver {
   public:
     static constexpr std::size_t kFifoGroups = 25;
 
-    // The chip tuned anew (a tune, a seek, a power-up or power-down): the FIFO emptied, the
-    // synchronisation lost without an interrupt; groups count from `nowNs` on.
+    // The tuner moved (a tune or a seek under way): the synchronisation lost without an
+    // interrupt, groups count from `nowNs` on. What the FIFO holds stays until it is read or
+    // emptied (MTFIFO): the old channel's groups come first after a tune.
     void retune(std::int64_t nowNs);
     // The groups the tuned station completed up to `nowNs`, received as `signal` allows, into
     // the FIFO as FM_RDS_CONFIG (`config`: RDSEN, BLETHA..D) lets them. `programme`: nullptr for

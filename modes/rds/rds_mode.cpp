@@ -176,10 +176,10 @@ int runRead(ModeContext& c) {
     };
     Panel panel(c.out);
     std::int64_t drawnNs = c.backend.nowNs() - line::nsOfMs(kPanelMs);
-    setup.onGroup = [&](const rds::Group& g, const RdsReading& sofar) {
-        const rds::JsonObject fields = decoder.decode(g);
+    setup.onGroup = [&](const receiver::RdsGroupRead& g, const RdsReading& sofar) {
+        const rds::JsonObject fields = receiver::decodeRead(decoder, g);
         if (hex) {
-            c.out << rds::hexLine(g) << '\n' << std::flush;
+            c.out << rds::hexLine(g.group) << '\n' << std::flush;
         } else if (json) {
             if (!fields.empty()) c.out << fields.text() << '\n' << std::flush;
         } else if (const std::int64_t now = c.backend.nowNs();

@@ -1,12 +1,12 @@
 #include "modes/rds/rds_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "line/time_units.h"
 #include "modes/common/bus_text.h"
 #include "receiver/channel_tune.h"
 #include "receiver/commands.h"
-#include "receiver/rds_status.h"
 
 namespace modes {
 namespace {
@@ -33,6 +33,23 @@ std::string tuned(receiver::Receiver& rx, const receiver::Channel& c) {
     return "the chip does not answer (see --probe)";
 }
 
+// Why the reader ended, where it did not read on.
+std::string readerFailure(const receiver::RdsReader& reader) {
+    const bool reading = reader.readingSinceNs() >= 0;
+    switch (reader.state()) {
+        case receiver::RdsReader::State::NoAnswer:
+            return reading ? "the chip stopped answering"
+                           : "the chip does not answer (see --probe)";
+        case receiver::RdsReader::State::Refused:
+            return reading ? "the chip refused FM_RDS_STATUS"
+                           : "the chip did not take the RDS properties (see --probe)";
+        case receiver::RdsReader::State::NotReady:
+            return "the chip did not get clear to send";
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
@@ -51,46 +68,37 @@ RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
         if (bus.wentAway(r)) return r;
         return failed(why);
     }
-    if (!receiver::enableRds(rx)) {
-        if (bus.wentAway(r)) return r;
-        return failed("the chip did not take the RDS properties (see --probe)");
-    }
-    const std::int64_t startNs = line.nowNs();
+    receiver::RdsReader reader(rx);
+    reader.onGroup = [&](const receiver::RdsGroupRead& g) {
+        static_cast<receiver::RdsCounts&>(r) = reader.counts();
+        setup.onGroup(g, r);
+    };
+    reader.start();
     const std::int64_t endNs =
-        setup.seconds > 0 ? startNs + line::nsOfMs(setup.seconds * 1000) : -1;
-    std::int64_t lastGroupNs = startNs;
-    while (!setup.stopRequested() && (endNs < 0 || line.nowNs() < endNs)) {
-        const std::int64_t polledNs = line.nowNs();
-        const receiver::RdsStatus s = receiver::readRdsStatus(rx, receiver::si4735::kRdsIntAck);
-        if (bus.wentAway(r, " during the reading")) return r;
-        if (!s.answered) return failed("the chip stopped answering");
-        if (!s.clearToSend) return failed("the chip did not get clear to send");
-        if (s.refused) return failed("the chip refused FM_RDS_STATUS");
-        r.sync = s.sync;
-        if (s.groupsLost) ++r.overflows;
-        if (s.hasGroup()) {
-            ++r.groups;
-            lastGroupNs = line.nowNs();
-            for (const int ble : s.group.errors) {
-                ++r.blocks;
-                if (ble >= rds::kUncorrectable) ++r.badBlocks;
-            }
-            r.seconds = line::secondsOfNs(lastGroupNs - startNs);
-            setup.onGroup(s.group, r);
-            if (s.fifoUsed > 1) continue;  // more waiting: read on at once
-        } else if (r.groups == 0 && line::msOfNs(line.nowNs() - lastGroupNs) > setup.noRdsMs) {
-            r.seconds = line::secondsOfNs(line.nowNs() - startNs);
-            return failed("no RDS on " + channelText(setup.channel) + " within " +
-                          secondsText(setup.noRdsMs) + (s.sync ? "" : " (no sync)"));
+        setup.seconds > 0 ? line.nowNs() + line::nsOfMs(setup.seconds * 1000) : -1;
+    const auto noRdsYet = [&] {
+        return reader.counts().groups == 0 && reader.readingSinceNs() >= 0 &&
+               line::msOfNs(line.nowNs() - reader.readingSinceNs()) > setup.noRdsMs;
+    };
+    while (!setup.stopRequested() && (endNs < 0 || line.nowNs() < endNs) && !noRdsYet()) {
+        if (const std::int64_t waitNs = reader.waitNs(); waitNs > 0) {
+            rx.wait(line::msOfNs(endNs < 0 ? waitNs : std::min(waitNs, endNs - line.nowNs())));
+            continue;
         }
-        // The FIFO is empty: the next group is a group's time after the last look at it.
-        const double waitMs = rds::kGroupMs - line::msOfNs(line.nowNs() - polledNs);
-        if (waitMs > 0) rx.wait(waitMs);
+        reader.step();
+        if (bus.wentAway(r, " during the reading")) return r;
+        if (!reader.running()) return failed(readerFailure(reader));
     }
-    r.seconds = line::secondsOfNs(line.nowNs() - startNs);
+    reader.stop();
+    static_cast<receiver::RdsCounts&>(r) = reader.counts();
+    r.seconds = reader.readingSinceNs() >= 0
+                    ? line::secondsOfNs(line.nowNs() - reader.readingSinceNs())
+                    : 0.0;
     if (r.groups == 0) {
-        return failed("no RDS on " + channelText(setup.channel) + " in " +
-                      secondsText(r.seconds * 1000));
+        const std::string within = noRdsYet() ? " within " + secondsText(setup.noRdsMs)
+                                              : " in " + secondsText(r.seconds * 1000);
+        return failed("no RDS on " + channelText(setup.channel) + within +
+                      (r.sync ? "" : " (no sync)"));
     }
     return r;
 }

@@ -14,6 +14,12 @@ namespace {
 
 namespace si = receiver::si4735;
 
+// FM_RDS_STATUS with `arg`, its reply read once the chip is clear to send.
+receiver::RdsStatus statusOf(receiver::Receiver& rx, int arg) {
+    return receiver::rdsStatusOf(
+        receiver::runCommand(rx, receiver::rdsStatusFrame(arg), si::kRdsStatusReplyBytes).reply);
+}
+
 struct Tuned {
     sim::SimBoard board;
     receiver::Receiver rx{board};
@@ -27,7 +33,7 @@ struct Tuned {
         EXPECT_FALSE(receiver::setProperty(rx, si::PROP_FM_RDS_INT_SOURCE, 0x0001).refused());
         EXPECT_FALSE(receiver::setProperty(rx, si::PROP_FM_RDS_CONFIG, config).refused());
     }
-    receiver::RdsStatus status(int arg = 0) { return receiver::readRdsStatus(rx, arg); }
+    receiver::RdsStatus status(int arg = 0) { return statusOf(rx, arg); }
 };
 
 // Left alone for three seconds (34 groups), the FIFO holds 25 and says it lost the rest; each
@@ -105,12 +111,58 @@ TEST(RdsFifo, BlockErrorsFollowTheSignalAndTheThresholdsFilterThem) {
     EXPECT_EQ(levels(9140, 0, 3).first, 0) << "RDS left off";
 }
 
+// A tune leaves what the FIFO holds: the old channel's groups come first until it is emptied.
+TEST(RdsFifo, ATuneKeepsTheOldChannelsGroupsUntilMtfifo) {
+    Tuned t(9140);
+    t.rx.wait(1000);
+    EXPECT_EQ(receiver::tuneChannel(t.rx, receiver::Band::Fm, 10230, 500),
+              receiver::TuneOutcome::Ok);
+    EXPECT_EQ(t.status(si::kRdsStatusOnly).group.blocks[0], 0xD3C2) << "91.40's groups are kept";
+    t.status(si::kRdsEmptyFifo | si::kRdsIntAck);
+    t.rx.wait(1000);
+    int groups = 0;
+    for (int read = 0; read < 20; ++read) {
+        const receiver::RdsStatus s = t.status(si::kRdsIntAck);
+        groups += s.hasGroup();
+        if (s.hasGroup()) {
+            EXPECT_EQ(s.group.blocks[0], 0x6204) << "after MTFIFO only 102.30's";
+        }
+    }
+    EXPECT_GT(groups, 10);
+}
+
+// Each block has its own threshold: BLETHA in bits 15:14 down to BLETHD in bits 9:8.
+TEST(RdsFifo, EachBlocksThresholdHoldsForThatBlock) {
+    for (int block = 0; block < 4; ++block) {
+        // Every block let in with any error level but this one, which must be clean.
+        const int config = (0xFF00 & ~(0x3 << (14 - 2 * block))) | si::kRdsEnable;
+        Tuned t(9420, config);
+        std::array<int, 4> damaged{};
+        for (int read = 0; read < 400; ++read) {
+            const receiver::RdsStatus s = t.status(si::kRdsIntAck);
+            for (int b = 0; b < 4 && s.hasGroup(); ++b) {
+                damaged[static_cast<std::size_t>(b)] +=
+                    s.group.errors[static_cast<std::size_t>(b)] > 0;
+            }
+            if (s.fifoUsed <= 1) t.rx.wait(100);
+        }
+        for (int b = 0; b < 4; ++b) {
+            if (b == block) {
+                EXPECT_EQ(damaged[static_cast<std::size_t>(b)], 0) << "block " << b;
+            } else {
+                EXPECT_GT(damaged[static_cast<std::size_t>(b)], 0)
+                    << "block " << b << " with " << block << " clean";
+            }
+        }
+    }
+}
+
 TEST(RdsFifo, AmHasNoRds) {
     sim::SimBoard board;
     ASSERT_EQ(line::openFirstPort(board, {2}), 2);
     receiver::Receiver rx(board);
     receiver::BandStartup(rx, [](int) {}).startAm();
-    const receiver::RdsStatus s = receiver::readRdsStatus(rx, si::kRdsIntAck);
+    const receiver::RdsStatus s = statusOf(rx, si::kRdsIntAck);
     EXPECT_TRUE(s.clearToSend);
     EXPECT_TRUE(s.refused);
     EXPECT_FALSE(s.hasGroup());

@@ -24,9 +24,9 @@ Read readFor(sim::SimBoard& board, int channel, double seconds) {
     modes::RdsSetup setup;
     setup.channel = {receiver::Band::Fm, channel};
     setup.seconds = seconds;
-    setup.onGroup = [&](const rds::Group& g, const modes::RdsReading&) {
-        r.groups.push_back(g);
-        r.json.push_back(decoder.decode(g).text());
+    setup.onGroup = [&](const receiver::RdsGroupRead& g, const modes::RdsReading&) {
+        r.groups.push_back(g.group);
+        r.json.push_back(receiver::decodeRead(decoder, g).text());
     };
     r.reading = modes::runRds(board, setup);
     r.station = decoder.station();
