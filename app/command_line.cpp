@@ -187,7 +187,8 @@ QString checkCompanions(const Parser& p, const ModeRow* chosen) {
             }
             for (const char* own : taken) {
                 if (latin(own) != given) continue;
-                owners << QStringLiteral("--") + latin(r->option);
+                owners << (r->option ? QStringLiteral("--") + latin(r->option)
+                                     : QStringLiteral("the window"));
                 for (const modes::ModeOption& asking : r->own) {
                     if (asking.choosesMode) owners << QStringLiteral("--") + latin(asking.name);
                 }

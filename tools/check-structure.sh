@@ -7,6 +7,8 @@
 #   - No function in any room, tests and benchmarks included, runs over 80 lines, but for the
 #     tests named below whose body is one table of cases.
 #   - app/ holds the programs and the command line only: under 1,000 lines.
+#   - Every test is a GoogleTest test: none uses QtTest's checking macros, which return from the
+#     test body on a failure or a time-out, so that GoogleTest reports a pass.
 # Needs bash, find, grep and awk; run it from anywhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -102,6 +104,12 @@ if [[ -s "${TMPDIR:-/tmp}/check-structure.$$" ]]; then
   broken=1
 fi
 rm -f "${TMPDIR:-/tmp}/check-structure.$$"
+
+while IFS=: read -r file number _; do
+  say "$file:$number: QtTest's checking macro in a GoogleTest test passes on a failure: wait with" \
+    "ASSERT_TRUE(QTest::qWaitFor(...)) and check with GoogleTest's own macros"
+done < <(grep -rnE '\bQ(VERIFY|VERIFY2|COMPARE|TRY_[A-Z_]+|FAIL|EXPECT_FAIL|SKIP)[[:space:]]*\(' \
+  tests bench --include='*.cpp' --include='*.h' || true)
 
 lines=$(cat app/*.cpp app/*.h | wc -l)
 ((lines < 1000)) || say "app/ has $lines lines (under 1,000: the programs and the command line only)"

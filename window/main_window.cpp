@@ -32,7 +32,8 @@ MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
     new FmPanel(controls_, rx_, startup_, this);
     new AmPanel(controls_, rx_, startup_, this);
     new SettingsPanel(controls_, rx_, this);
-    // After the panels' own handlers: FM tuned, RDS read while idle; anything else ends it.
+    // After the panels' own handlers: FM tuned, RDS read while idle where the user asks for it;
+    // AM, a power-down or another port ends it.
     rds_ = new RdsLine(this, rx_);
     for (const int fm : {1, 2, 4}) {
         connect(controls_.command[fm], &QPushButton::clicked, rds_, &RdsLine::tunedFm);

@@ -24,6 +24,8 @@ class MainWindow : public QWidget {
     // Opens COM2, else COM1, or `port` where one is asked for (1..4).
     void load(int port = 0);
     const receiver::ReceiverReadings& readings() const { return rx_.readings(); }
+    // The RDS line and its "RDS" box: off unless ticked.
+    RdsLine* rdsLine() const { return rds_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;

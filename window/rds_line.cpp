@@ -1,49 +1,80 @@
 #include "window/rds_line.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextDocument>
 #include <cmath>
 
-#include "receiver/chip_command.h"
-#include "receiver/commands.h"
-#include "receiver/rds_status.h"
+#include "line/time_units.h"
 #include "window/controls.h"
 
 namespace window {
 namespace {
-// Reads of a reply without CTS before the status read starts over with the command.
-constexpr int kNotReadyReads = 100;
 
-namespace si = receiver::si4735;
-
-// Right of the port options, on the window's last row, twips.
-constexpr int kLeft = 4920;
+// Right of the port options, on the window's last row, twips: the box, then the line.
 constexpr int kTop = 6240;
-constexpr int kWidth = 3225;
 constexpr int kHeight = 255;
+constexpr int kBoxLeft = 4920;
+constexpr int kBoxWidth = 735;
+constexpr int kLineLeft = 5700;
+constexpr int kLineWidth = 2565;
 
-constexpr int kPropertyMs = 10;  // a SET_PROPERTY until CTS
+constexpr int kResumeMs = 500;     // after a user's input, for its handler
+constexpr double kNoRdsMs = 5000;  // FM this long without a group: "kein RDS"
+constexpr int kScrollMs = 300;     // a character of a RadioText wider than the line
+constexpr int kHoldSteps = 6;      // scroll steps at each end
 
-constexpr int kResumeMs = 500;  // after a user's input has run its handler
-
+// Input that can run a handler: the handler's frames need an idle bus. The release too: a button
+// runs its handler when it is let go, maybe after a reading went on from the press.
 bool isUserInput(QEvent::Type type) {
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-           type == QEvent::KeyPress || type == QEvent::Wheel;
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QRect placed(const QWidget* window, int left, int width) {
+    const int x = window->logicalDpiX();
+    const int y = window->logicalDpiY();
+    return {twipsToPixels(left, x), twipsToPixels(kTop, y), twipsToPixels(width, x),
+            twipsToPixels(kHeight, y)};
 }
 
 }  // namespace
 
 RdsLine::RdsLine(QWidget* window, receiver::Receiver& rx)
-    : QObject(window), rx_(rx), label_(new QLabel(window)) {
+    : QObject(window),
+      rx_(rx),
+      box_(new QCheckBox(QStringLiteral("RDS"), window)),
+      label_(new QLabel(window)),
+      stepTimer_(this),
+      scrollTimer_(this),
+      reader_(rx) {
+    box_->setObjectName(QStringLiteral("rdsOn"));
+    box_->setGeometry(placed(window, kBoxLeft, kBoxWidth));
     label_->setObjectName(QStringLiteral("rdsLine"));
-    label_->setGeometry(twipsToPixels(kLeft, window->logicalDpiX()),
-                        twipsToPixels(kTop, window->logicalDpiY()),
-                        twipsToPixels(kWidth, window->logicalDpiX()),
-                        twipsToPixels(kHeight, window->logicalDpiY()));
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &RdsLine::step);
+    label_->setGeometry(placed(window, kLineLeft, kLineWidth));
+    label_->setTextFormat(Qt::PlainText);  // a station's "<b>" is text, not markup
+    connect(box_, &QCheckBox::toggled, this, &RdsLine::switchedTo);
+    connect(box_, &QCheckBox::clicked, this, &RdsLine::switched);
+    scrollTimer_.setObjectName(QStringLiteral("rdsScroll"));
+    stepTimer_.setSingleShot(true);
+    connect(&stepTimer_, &QTimer::timeout, this, &RdsLine::step);
+    connect(&scrollTimer_, &QTimer::timeout, this, &RdsLine::scroll);
+    reader_.onGroup = [this](const receiver::RdsGroupRead& g) {
+        receiver::decodeRead(decoder_, g);
+        show();
+    };
     qApp->installEventFilter(this);
 }
 
@@ -53,42 +84,40 @@ RdsLine::~RdsLine() {
 
 void RdsLine::tunedFm() {
     stop();
-    decoder_ = rds::Decoder{};
-    queueProperty(si::PROP_FM_RDS_INT_FIFO_COUNT, 1);
-    queueProperty(si::PROP_FM_RDS_CONFIG, si::kRdsLetEveryBlockIn | si::kRdsEnable);
-    queueStatusRead();
-    timer_.start(0);
+    tuned_ = true;
+    if (isOn()) switchedTo(true);
 }
 
 void RdsLine::stop() {
-    endTransaction();
-    steps_.clear();
-    timer_.stop();
-    label_->clear();
-    label_->setToolTip({});
+    tuned_ = false;
+    switchedTo(false);
+}
+
+void RdsLine::setOn(bool on) {
+    box_->setChecked(on);
+}
+
+bool RdsLine::isOn() const {
+    return box_->isChecked();
+}
+
+void RdsLine::switchedTo(bool on) {
+    reader_.stop();
+    stepTimer_.stop();
+    decoder_.reset();
+    showWord({});
+    if (!on || !tuned_) return;
+    reader_.start();
+    stepTimer_.start(0);
 }
 
 bool RdsLine::eventFilter(QObject* watched, QEvent* event) {
-    if (isUserInput(event->type()) && !steps_.empty()) {
+    if (isUserInput(event->type()) && reader_.running()) {
         // The handler this input runs sends its own frames: the bus must be idle for them.
-        endTransaction();
-        steps_.clear();
-        queueStatusRead();
-        timer_.start(kResumeMs);
+        reader_.yield();
+        stepTimer_.start(kResumeMs);
     }
     return QObject::eventFilter(watched, event);
-}
-
-void RdsLine::endTransaction() {
-    if (!inTransaction_) return;
-    line::I2cBus& bus = rx_.bus();
-    if (reading_) {
-        bus.i2cIn();  // the chip is ready with its next byte: take it and say no more
-        bus.i2cNak();
-    }
-    bus.i2cStop();
-    inTransaction_ = false;
-    reading_ = false;
 }
 
 void RdsLine::step() {
@@ -96,97 +125,85 @@ void RdsLine::step() {
         stop();
         return;
     }
-    if (steps_.empty()) return;
-    const std::function<void()> next = std::move(steps_.front());
-    steps_.pop_front();
-    next();
-    if (!steps_.empty() && !timer_.isActive()) timer_.start(0);
+    reader_.step();
+    scheduleNext();
 }
 
-// A command frame to the chip: START with the write address, then each byte a step; the step
-// the caller queues after it sends the STOP.
-void RdsLine::queueWrite(const std::vector<int>& frame) {
-    steps_.emplace_back([this] {
-        rx_.bus().i2cStart();
-        inTransaction_ = true;
-        rx_.bus().i2cOut(si::kWriteAddress);
-    });
-    for (const int b : frame) steps_.emplace_back([this, b] { rx_.bus().i2cOut(b); });
-}
-
-void RdsLine::queueProperty(int number, int value) {
-    queueWrite(receiver::setPropertyFrame(number, value));
-    steps_.emplace_back([this] {
-        rx_.bus().i2cStop();
-        inTransaction_ = false;
-        timer_.start(kPropertyMs);
-    });
-}
-
-// FM_RDS_STATUS with INTACK, then its status and twelve reply bytes, a byte a step.
-void RdsLine::queueStatusRead() {
-    queueWrite(receiver::rdsStatusFrame(si::kRdsIntAck));
-    steps_.emplace_back([this] {
-        rx_.bus().i2cStop();
-        inTransaction_ = false;
-    });
-    queueReplyRead();
-}
-
-// The status and the twelve reply bytes of the command sent last, a byte a step.
-void RdsLine::queueReplyRead() {
-    steps_.emplace_back([this] {
-        rx_.bus().i2cStart();
-        inTransaction_ = true;
-        rx_.bus().i2cOut(si::kReadAddress);
-        reading_ = true;
-        reply_.clear();
-    });
-    for (int i = 0; i <= si::kRdsStatusReplyBytes; ++i) {
-        steps_.emplace_back([this, last = i == si::kRdsStatusReplyBytes] {
-            line::I2cBus& bus = rx_.bus();
-            reply_.push_back(bus.i2cIn());
-            if (!last) {
-                bus.i2cAck();
-                return;
-            }
-            bus.i2cNak();
-            bus.i2cStop();
-            inTransaction_ = false;
-            reading_ = false;
-            groupRead();
-        });
+void RdsLine::scheduleNext() {
+    using State = receiver::RdsReader::State;
+    switch (reader_.state()) {
+        case State::NoAnswer:
+            showWord(QStringLiteral("keine Antwort"));
+            return;
+        case State::NotReady:
+            showWord(QStringLiteral("nicht bereit"));
+            return;
+        case State::Refused:  // the tune was refused, or the chip is not in FM: nothing to read
+        case State::Idle:
+            showWord({});
+            return;
+        case State::SettingUp:
+        case State::Reading:
+            break;
     }
-}
-
-void RdsLine::groupRead() {
-    const receiver::RdsStatus s = receiver::rdsStatusOf(reply_);
-    if (s.refused) return;  // not in FM: nothing more to read
-    // On a bus faster than standard the reply can come before the chip is done with the
-    // command (at the standard pace the read address alone outlasts it): read it again.
-    if (!s.clearToSend && notReady_++ < kNotReadyReads) {
-        queueReplyRead();
-        timer_.start(0);
-        return;
+    const std::int64_t since = reader_.readingSinceNs();
+    if (reader_.counts().groups == 0 && since >= 0 &&
+        line::msOfNs(rx_.line().nowNs() - since) > kNoRdsMs && label_->text().isEmpty()) {
+        showWord(QStringLiteral("kein RDS"));
     }
-    notReady_ = 0;
-    if (s.hasGroup()) {
-        decoder_.decode(s.group);
-        show();
-    }
-    queueStatusRead();
-    // More groups waiting: on at once; else the next one is a group's time away.
-    timer_.start(s.hasGroup() && s.fifoUsed > 1 ? 0 : static_cast<int>(std::ceil(rds::kGroupMs)));
+    const std::int64_t waitNs = reader_.waitNs();
+    stepTimer_.start(waitNs > 0 ? static_cast<int>(std::ceil(line::msOfNs(waitNs))) : 0);
 }
 
 void RdsLine::show() {
     const rds::Station& st = decoder_.station();
-    QString text = QString::fromStdString(st.ps).trimmed();
-    if (!st.radiotext.empty()) {
-        text += QStringLiteral("  ") + QString::fromStdString(st.radiotext);
+    ps_ = QString::fromStdString(st.ps).trimmed();
+    const QString text = QString::fromStdString(st.radiotext);
+    if (text != text_) {
+        text_ = text;
+        offset_ = 0;
+        hold_ = kHoldSteps;
     }
-    label_->setToolTip(text);
-    label_->setText(QFontMetrics(label_->font()).elidedText(text, Qt::ElideRight, label_->width()));
+    const QString whole = text_.isEmpty() ? ps_ : ps_ + QStringLiteral("  ") + text_;
+    label_->setToolTip(Qt::mightBeRichText(whole) ? whole.toHtmlEscaped() : whole);
+    const bool fits = QFontMetrics(label_->font()).horizontalAdvance(whole) <= label_->width();
+    if (fits) {
+        offset_ = 0;
+        scrollTimer_.stop();
+    } else if (!scrollTimer_.isActive()) {
+        scrollTimer_.start(kScrollMs);
+    }
+    label_->setText(text_.isEmpty() ? ps_ : ps_ + QStringLiteral("  ") + text_.mid(offset_));
+}
+
+void RdsLine::showWord(const QString& word) {
+    ps_.clear();
+    text_.clear();
+    offset_ = 0;
+    scrollTimer_.stop();
+    label_->setText(word);
+    label_->setToolTip({});
+}
+
+// A RadioText wider than the line scrolls through a character at a time, as car radios show it,
+// holding still at its start and its end.
+void RdsLine::scroll() {
+    if (hold_ > 0) {
+        --hold_;
+        return;
+    }
+    const QFontMetrics metrics(label_->font());
+    const auto endInView = [&](int offset) {
+        return metrics.horizontalAdvance(ps_ + QStringLiteral("  ") + text_.mid(offset)) <=
+               label_->width();
+    };
+    if (endInView(offset_)) {
+        offset_ = 0;
+    } else {
+        ++offset_;
+    }
+    if (offset_ == 0 || endInView(offset_)) hold_ = kHoldSteps;
+    label_->setText(ps_ + QStringLiteral("  ") + text_.mid(offset_));
 }
 
 }  // namespace window

@@ -1,57 +1,70 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
-#include <deque>
-#include <functional>
-#include <vector>
 
 #include "rds/decoder.h"
+#include "receiver/rds_reader.h"
 #include "receiver/receiver.h"
 
+class QCheckBox;
 class QLabel;
 class QWidget;
 
 namespace window {
 
-// The station's name and RadioText on one line of the window while it is tuned in FM: the chip's
-// RDS FIFO read while the window is idle, one bus step (a START, a byte, a STOP) a turn of the
-// event loop, so that a click waits for one byte at most. A user's input ends the transaction
-// in hand at once (a read NAKs its next byte), before its handler sends anything. Nothing is
-// shown for a station without RDS.
+// The station's name and RadioText on one line of the window, where the user asks for it with
+// the "RDS" box beside the line: nothing is read unless it is ticked. Ticked and tuned in FM, the
+// chip's RDS is read while the window is idle, one bus step a turn of the event loop (the same
+// reader a mode runs straight). A user's input ends the transaction in hand first (a write sent
+// whole, a read NAKed at its next byte), so a handler's frames go out on an idle bus. The line
+// shows what the decoder vouches for: the PS, and the RadioText whole, scrolling through where it
+// is wider than the line; "kein RDS" where a few seconds bring no group.
 class RdsLine : public QObject {
     Q_OBJECT
   public:
     RdsLine(QWidget* window, receiver::Receiver& rx);
     ~RdsLine() override;
 
-    // FM started or tuned: RDS set up anew and read; the line cleared.
+    // FM started, tuned or sought: the chip's verdict on the tune, then RDS anew, if ticked.
     void tunedFm();
     // AM, a power-down, another port: nothing to read; the line cleared.
     void stop();
+    // Ticks or clears the box, as the user does.
+    void setOn(bool on);
+    bool isOn() const;
+
+    // What has been read since the last tune.
+    const receiver::RdsCounts& counts() const { return reader_.counts(); }
+
+  signals:
+    // The user ticked or cleared the box.
+    void switched(bool on);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void switchedTo(bool on);
     void step();
-    void endTransaction();
-    void queueWrite(const std::vector<int>& frame);
-    void queueProperty(int number, int value);
-    void queueStatusRead();
-    void queueReplyRead();
-    void groupRead();
+    void scheduleNext();
     void show();
+    void showWord(const QString& word);
+    void scroll();
 
     receiver::Receiver& rx_;
+    QCheckBox* box_;
     QLabel* label_;
-    QTimer timer_;
-    std::deque<std::function<void()>> steps_;
-    bool inTransaction_ = false;
-    bool reading_ = false;  // the transaction in hand is a read: it ends with a NAKed byte
-    int notReady_ = 0;      // replies read in a row without CTS
-    std::vector<int> reply_;
+    QTimer stepTimer_;    // the next bus step
+    QTimer scrollTimer_;  // the next character of a RadioText wider than the line
+    receiver::RdsReader reader_;
     rds::Decoder decoder_;
+    bool tuned_ = false;  // tuned in FM since the last stop
+    QString ps_;
+    QString text_;
+    int offset_ = 0;  // the first character of the RadioText shown
+    int hold_ = 0;    // scroll steps to wait at an end
 };
 
 }  // namespace window

@@ -19,6 +19,11 @@ const std::vector<SharedOption>& sharedOptions() {
          "With --watch: show signal, SNR and coil inductance of the last minute in a live window "
          "(needs a display).",
          nullptr, &Options::chart},
+        {"rds-line", nullptr,
+         "The window: tick its \"RDS\" box from the start, so that it reads the station's name "
+         "and RadioText while idle in FM (the box as the user last left it is remembered; "
+         "unticked, the window sends only the frames of the buttons and sliders).",
+         nullptr, &Options::rdsLine},
         {"vcd", "file",
          "Record SCL, SDA, RST and the CTS reads of the session to <file> (value change dump; "
          "PulseView and sigrok-cli decode it).",

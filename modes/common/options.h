@@ -22,12 +22,13 @@ struct Options {
     std::optional<int> port;  // COMn named after the mode (--probe COM3)
     QString vcdPath;          // --vcd: trace of the lines
     QString logPath;          // --log: one line per frame; "-" is standard error
-    QString busStep;     // --bus-step: a step in ms, "auto" or "standard"; empty: as remembered
-    QString csvPath;     // --csv: the sweep's table or the watch's log; empty: none
-    QString pngPath;     // --png: the sweep's or the comparison's picture
-    bool chart = false;  // --chart: the watch in a live window
-    QStringList files;   // FILE... (--compare's tables)
-    QStringList words;   // the mode's words (--transfer's messages, --command's bytes)
+    QString busStep;       // --bus-step: a step in ms, "auto" or "standard"; empty: as remembered
+    QString csvPath;       // --csv: the sweep's table or the watch's log; empty: none
+    QString pngPath;       // --png: the sweep's or the comparison's picture
+    bool chart = false;    // --chart: the watch in a live window
+    bool rdsLine = false;  // --rds-line: the window reads RDS from the start
+    QStringList files;     // FILE... (--compare's tables)
+    QStringList words;     // the mode's words (--transfer's messages, --command's bytes)
     std::vector<PortAssignment> portAssignments;  // --port (real port only)
     // The mode's own value by its option's name ("sweep" -> "AM:531-1602:9", checked by the
     // mode's row), and the program's own options ("board-fault" -> "no-chip").

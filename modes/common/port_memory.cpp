@@ -61,6 +61,14 @@ void PortSettings::rememberBusStep(int port, const QString& step) {
     }
 }
 
+bool PortSettings::rdsLine() const {
+    return settings_->value(QStringLiteral("window/rdsLine")).toBool();
+}
+
+void PortSettings::rememberRdsLine(bool on) {
+    settings_->setValue(QStringLiteral("window/rdsLine"), on);
+}
+
 QString PortSettings::fileName() const {
     return settings_->fileName();
 }

@@ -11,7 +11,8 @@ namespace modes {
 // What the bench remembers of each port for later starts and the menu entries, kept per user
 // with Qt's settings (on Linux ~/.config/si4735-bench/ports.ini, or below $XDG_CONFIG_HOME):
 // the device a --port mapping gave, the bus step its last probe recommended, and the pace it
-// is to run at ("auto": the probe's step; a step in ms written by hand). The simulated board
+// is to run at ("auto": the probe's step; a step in ms written by hand); and beside them whether
+// the window reads RDS. The simulated board
 // keeps its own file (sim-board.ini), apart from the real ports.
 class PortSettings {
   public:
@@ -32,6 +33,10 @@ class PortSettings {
     // standard one).
     QString busStep(int port) const;
     void rememberBusStep(int port, const QString& step);  // empty forgets it
+
+    // Whether the window reads RDS: the "RDS" box as the user last left it.
+    bool rdsLine() const;
+    void rememberRdsLine(bool on);
 
     // False, with the reason, when what was remembered or forgotten could not be stored.
     bool sync(QString& error);

@@ -4,6 +4,7 @@
 
 #include "modes/common/termination.h"
 #include "window/main_window.h"
+#include "window/rds_line.h"
 
 namespace modes {
 namespace {
@@ -11,6 +12,16 @@ namespace {
 int runWindow(ModeContext& c) {
     window::MainWindow w(c.line);
     Termination::closeWindowOnSignal(w);
+    // RDS read in the window where asked for now or ticked by the user before.
+    PortSettings* settings = c.backend.settings;
+    w.rdsLine()->setOn(c.options.rdsLine || (settings && settings->rdsLine()));
+    if (settings) {
+        QObject::connect(w.rdsLine(), &window::RdsLine::switched, [settings](bool on) {
+            settings->rememberRdsLine(on);
+            QString error;
+            settings->sync(error);
+        });
+    }
     w.load(c.options.port.value_or(0));
     // A signal that came while a start-up message box was open: the box is gone now, and so is
     // the program, with the port let go as a close does.
@@ -35,7 +46,7 @@ const ModeRow& windowMode() {
                              .toolkit = window,
                              .saysOpenFailures = false,
                              .positional = ModeRow::Positional::Port,
-                             .companions = {},
+                             .companions = {"rds-line"},
                              .check = noValue,
                              .run = runWindow};
     return row;

@@ -107,6 +107,10 @@ TEST(CommandLine, OneModeAtATimeEachOptionOnceAndWithItsMode) {
          "--csv goes with --sweep or --watch"},
         {sim, {QStringLiteral("--chart")}, 2, "--chart goes with --watch"},
         {sim,
+         {QStringLiteral("--probe"), QStringLiteral("--rds-line")},
+         2,
+         "--rds-line goes with the window"},
+        {sim,
          {QStringLiteral("--probe"), QStringLiteral("--sweep"), QStringLiteral("AM:531-540:9")},
          2,
          "one at a time"},
@@ -266,6 +270,8 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
         EXPECT_EQ(c.options.port, 3) << mode;
     }
     EXPECT_EQ(line({QStringLiteral("COM4")}).options.port, 4) << "the window";
+    EXPECT_FALSE(line({}).options.rdsLine);
+    EXPECT_TRUE(line({QStringLiteral("--rds-line")}).options.rdsLine) << "the window reads RDS";
     const app::CommandLine sweep =
         line({QStringLiteral("--sweep"), QStringLiteral("FM:8750-8800:10"), QStringLiteral("--csv"),
               QStringLiteral("fm.csv"), QStringLiteral("--adapter"), QStringLiteral("ch340")});

@@ -121,3 +121,21 @@ TEST(PortSettings, OnlyASerialPortThatIsThereIsRemembered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's "RDS" box as the user left it, kept beside the ports for the next start.
+TEST(PortSettings, TheWindowsRdsBoxIsRememberedBesideThePorts) {
+    testing_support::Folders f;
+    const QString file = f.config.filePath(QStringLiteral("ports.ini"));
+    {
+        app::PortSettings settings(file);
+        EXPECT_FALSE(settings.rdsLine()) << "off until ticked";
+        settings.rememberRdsLine(true);
+        QString error;
+        ASSERT_TRUE(settings.sync(error)) << error.toStdString();
+    }
+    EXPECT_TRUE(app::PortSettings(file).rdsLine());
+}
+
+}  // namespace

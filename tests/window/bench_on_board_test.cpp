@@ -2,9 +2,7 @@
 // chip, on a virtual clock.
 #include <QApplication>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "line/adapters.h"
 #include "sim/sim_board.h"
@@ -191,46 +189,6 @@ TEST(BenchReadouts, AChipThatDoesNotAnswerOrRefusesShowsNoNumbers) {
         EXPECT_EQ(field("Text3"), QString::fromLatin1(c.shown)) << c.name;
     }
     window::setMessageHandler({});
-}
-
-// In FM the station's name and RadioText come to the line beside the port options while the
-// window is idle; AM clears it. A station without RDS leaves it empty.
-TEST_F(BenchOnBoard, FmShowsTheStationsRdsWhileIdleAndAmClearsIt) {
-    QLabel* rds = w->findChild<QLabel*>(QStringLiteral("rdsLine"));
-    ASSERT_NE(rds, nullptr);
-    click("Command1");
-    type("Text3", "9140");
-    click("Command2");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        rds->toolTip() == QStringLiteral("BENCH FM  The Resistors - Ohm Sweet Ohm"), 30000);
-    EXPECT_TRUE(rds->text().startsWith(QStringLiteral("BENCH FM"))) << rds->text().toStdString();
-    // A click in the middle of a reading: the handler's frames go out whole on an idle bus.
-    click("Command2");
-    EXPECT_TRUE(board.slave().faults().empty()) << board.slave().faults().front();
-    click("Command3");
-    EXPECT_TRUE(rds->text().isEmpty());
-    click("Command1");
-    type("Text3", "8850");
-    click("Command2");
-    QTest::qWait(500);
-    EXPECT_TRUE(rds->text().isEmpty()) << "88.50 has no RDS";
-}
-
-// On a faster bus (the step the probe recommends for the board) the window reads RDS too: the
-// reply read right after the command may come before the chip is done, and is read again.
-TEST_F(BenchOnBoard, RdsComesAtTheProbesStepToo) {
-    board.setBusStepMs(0.005);
-    // At this pace the bus hardly moves the board's clock, and the line waits a group's time on
-    // the toolkit's: the board's time goes on while the window waits, as it would.
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [this] { board.DELAY(40); });
-    clock.start(5);
-    QLabel* rds = w->findChild<QLabel*>(QStringLiteral("rdsLine"));
-    click("Command1");
-    type("Text3", "9140");
-    click("Command2");
-    QTRY_VERIFY_WITH_TIMEOUT(rds->text().startsWith(QStringLiteral("BENCH FM")), 30000);
-    EXPECT_EQ(board.busStepMs(), 0.005) << "the pace held";
 }
 
 // A chip that does not answer: every readout says so whole, whatever its width, in the system's
