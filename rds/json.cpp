@@ -61,7 +61,16 @@ std::string jsonString(const std::string& text) {
             // Whatever a string holds, the line stays valid UTF-8.
             char32_t codePoint = 0;
             const std::size_t n = utf8Sequence(rest, codePoint);
-            out += n > 0 ? rest.substr(0, n) : std::string_view("\xEF\xBF\xBD");  // U+FFFD
+            if (n == 0) {
+                out += "\xEF\xBF\xBD";  // U+FFFD
+            } else if (codePoint <= 0x9F) {
+                // A C1 control: some terminals act on it where the line is shown raw.
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(codePoint));
+                out += escaped;
+            } else {
+                out += rest.substr(0, n);
+            }
             rest.remove_prefix(n > 0 ? n : 1);
             continue;
         }

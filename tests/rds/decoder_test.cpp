@@ -249,6 +249,12 @@ TEST(HexLines, RdsSpyLinesTheirHeadersStampsAndLostBlocks) {
 TEST(Json, StringsAreEscapedAsJsonAsks) {
     EXPECT_EQ(rds::jsonString("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
     EXPECT_EQ(rds::jsonString("\xC3\xBC"), "\"\xC3\xBC\"") << "UTF-8 kept";
+    EXPECT_EQ(rds::jsonString("a\xE2"
+                              "b\xC2\x9B"
+                              "c\x1B"),
+              "\"a\xEF\xBF\xBD"
+              "b\\u009bc\\u001b\"")
+        << "an invalid byte as U+FFFD, control characters escaped, C1 as well";
 }
 
 }  // namespace

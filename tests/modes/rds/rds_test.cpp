@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "modes/rds/rds_panel.h"
 #include "modes/rds/rds_reader.h"
 #include "rds/decoder.h"
 #include "rds/hex.h"
@@ -134,6 +135,20 @@ TEST(Rds, NoisyChannelsGiveOnlyTheStationsOwnTexts) {
             << c.channel;
         EXPECT_EQ(valuesOf(r.json, "pi"), std::set<std::string>{c.pi}) << c.channel;
     }
+}
+
+// Whatever a station's texts hold, the live panel writes characters, never control sequences.
+TEST(RdsPanel, AStationsTextsReachTheTerminalEscaped) {
+    rds::Station st;
+    st.ps = "\x1b[2J";
+    st.radiotext =
+        "Ring\x07 \xC2\x9B"
+        "1m";
+    for (const std::string& line : modes::rdsPanel(st, {}, 80)) {
+        for (const char c : line) EXPECT_FALSE(c == '\x1b' || c == '\x07') << line;
+        EXPECT_EQ(line.find("\xC2\x9B"), std::string::npos) << line;
+    }
+    EXPECT_NE(modes::rdsPanel(st, {}, 80)[0].find("\\x1B[2J"), std::string::npos);
 }
 
 // The bench's hex lines decode to what the groups themselves gave.
