@@ -23,39 +23,67 @@ bool BandStartup::resetChip() {
     return true;
 }
 
-bool BandStartup::paceHolds() {
-    const std::string fault = paceFaultOf(rx_, 0);
-    if (fault.empty()) return true;
-    notice_(fault + "; back at the standard pace");
+std::optional<PaceFallback> BandStartup::paceFallback() {
+    const double stepMs = line_.busStepMs();
+    std::string fault = paceFaultOf(rx_, 0);
+    if (fault.empty()) return std::nullopt;
     line_.setBusStepMs(line::kStandardStepMs);
-    return false;
+    return PaceFallback{stepMs, std::move(fault)};
 }
 
-void BandStartup::startFm() {
+void BandStartup::heard(bool status) {
+    if (answer_ != StartAnswer::Answered) return;
+    if (!rx_.answered()) {
+        answer_ = StartAnswer::NotAcknowledged;
+    } else if (status && (rx_.readings().Status & si4735::kStatusCts) == 0) {
+        answer_ = StartAnswer::NotReady;
+    }
+}
+
+StartAnswer BandStartup::startFm() {
+    answer_ = StartAnswer::Answered;
     line_.TIMEINIT();
     if (!resetChip()) {
         if (!toldNoReset_) notice_(kNoResetNotice);
         toldNoReset_ = true;
         rx_.PowerDown();
+        heard();
         line_.DELAY(kPowerDownMs);
     }
     rx_.PowerUp(si4735::kPowerUpFm);
+    heard();
     line_.DELAY(si4735::kPowerUpMs);
     line_.DELAY(kSettleMs);
     moveVolume_(kStartVolume);
     rx_.FM_Tune_Freq(kFmDefault10kHz);
+    heard();
+    return answered();
 }
 
-void BandStartup::startAm() {
+StartAnswer BandStartup::startAm() {
+    answer_ = StartAnswer::Answered;
     rx_.PowerDown();
+    heard();
     line_.DELAY(kPowerDownMs);
-    rx_.Get_Int_Status();
+    rx_.Get_Int_Status();  // powered down: the status of a chip that took POWER_DOWN
+    heard();
     rx_.Init_AM();
+    heard();
     rx_.Get_Int_Status();
+    heard(true);
     rx_.Get_Int_Status();
+    heard(true);
     line_.DELAY(kSettleMs);
     moveVolume_(kStartVolume);
     rx_.AM_Tune_Freq(kAmDefaultKhz);
+    heard();
+    return answered();
+}
+
+StartAnswer BandStartup::answered() const {
+    const line::ReadBack port = line_.readBack();
+    if (port.measured && !port.follows) return StartAnswer::CtsDoesNotFollow;
+    return answer_;
 }
 
 }  // namespace receiver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "line/line_interface.h"
@@ -17,6 +18,22 @@ inline constexpr int kStartVolume = 63;
 using MoveVolume = std::function<void(int position)>;
 // Tells the person at the bench something the start had to do otherwise, in one line.
 using Notice = std::function<void(const std::string& text)>;
+
+// What a start heard of the chip. The sequence runs to its end whatever it hears.
+enum class StartAnswer {
+    Answered,          // every frame acknowledged (and in AM every status clear to send)
+    NotAcknowledged,   // a frame's address went unacknowledged: no chip at 0x11, or held in reset
+    NotReady,          // acknowledged, but a status read without CTS: no reply (AM)
+    CtsDoesNotFollow,  // the port's CTS does not follow SDA (as measured when it opened): nothing
+                       // the chip sends can be read, an acknowledge no more than a reply
+};
+
+// Where the bus did not hold at a step faster than standard: that step, and why, in one line
+// with the frames that showed it.
+struct PaceFallback {
+    double stepMs = 0;
+    std::string why;
+};
 
 // Said once where the port refuses a break.
 inline constexpr const char* kNoResetNotice =
@@ -35,27 +52,32 @@ class BandStartup {
           notice_(std::move(notice)) {}
 
     // Resets the chip through TXD, powers it up in FM, sets the volume and tunes 88.00 MHz.
-    // Where the port refuses a break it says so (once) and powers the chip down over the bus
-    // instead: a chip left powered up takes no POWER_UP.
-    void startFm();
+    // Where the port refuses a break it says so (once, the start's only notice) and powers the
+    // chip down over the bus instead: a chip left powered up takes no POWER_UP.
+    StartAnswer startFm();
     // Powers the chip down and up again in AM over the bus, sets the volume and tunes 549 kHz.
-    void startAm();
+    StartAnswer startAm();
     // The FM start's reset: TXD on for 200 ms, the bus idled while the chip is held, TXD off and
     // 200 ms for the chip to come up, powered down. False, at once, where the port refused the
     // break: nothing was reset.
     bool resetChip();
     // After a start on a bus faster than standard: whether the bus holds at its step
-    // (paceFaultOf). Where it does not, says so through the notice, puts the line back at the
-    // standard step and gives false: the caller starts the band again. True at the standard
-    // pace, at once.
-    bool paceHolds();
+    // (paceFaultOf). Where it does not, puts the line back at the standard step and gives the
+    // step and why: the caller says so and starts the band again. Nothing at the standard pace,
+    // at once.
+    std::optional<PaceFallback> paceFallback();
 
   private:
+    // After each of the start's frames: what it heard (`status`: the status byte too).
+    void heard(bool status = false);
+    StartAnswer answered() const;
+
     Receiver& rx_;
     line::LineInterface& line_;  // the receiver's own: lines and waits go this one way
     MoveVolume moveVolume_;
     Notice notice_;
     bool toldNoReset_ = false;
+    StartAnswer answer_ = StartAnswer::Answered;
 };
 
 }  // namespace receiver

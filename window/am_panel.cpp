@@ -5,6 +5,7 @@
 
 #include "receiver/coil_formulas.h"
 #include "receiver/commands.h"
+#include "window/band_start.h"
 #include "window/number_text.h"
 #include "window/reply_text.h"
 
@@ -44,9 +45,9 @@ AmPanel::AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStart
 }
 
 void AmPanel::start() {
-    startup_.startAm();
-    if (!startup_.paceHolds()) startup_.startAm();
+    const receiver::StartAnswer answer = runStart(c_, startup_, receiver::Band::Am);
     setReadout(c_.text[4], Show_Plain(static_cast<long long>(receiver::kAmDefaultKhz)));
+    sayStart(c_, QStringLiteral("AM"), answer, rx_.line().readBack());
 }
 
 void AmPanel::tune() {
@@ -99,9 +100,11 @@ void AmPanel::showSignal() {
 
 void AmPanel::showReadout() {
     rx_.AM_Tune_Status();
-    // A reply without readings shows as what it is, in every readout, not as numbers.
+    // A reply without readings shows as what it is in every readout, not as numbers; the
+    // frequency box keeps the frequency it held, for the next step or tune.
     if (const QString failed = failedReply(rx_); !failed.isEmpty()) {
-        for (int field : {4, 1, 2, 5, 6}) setReadout(c_.text[field], failed);
+        for (int field : {1, 2, 5, 6}) setReadout(c_.text[field], failed);
+        keepFrequency(c_.text[4], failed);
         return;
     }
     const receiver::ReceiverReadings& r = rx_.readings();

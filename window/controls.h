@@ -21,6 +21,9 @@ struct Controls {
     std::array<QLabel*, 9> label{};
     std::array<QRadioButton*, 5> option{};  // COM1..COM4
     QButtonGroup* ports = nullptr;          // ids 1..4, exclusive
+    // Beside the FM seek: why the frequency it found was not read ("keine Antwort"); the FM
+    // panel makes it.
+    QLabel* seekReply = nullptr;
 };
 
 // Creates every control of the control table on `window`, placed and sized from twips at the

@@ -11,6 +11,7 @@
 #include "window/rds_line.h"
 #include "window/serial_ports.h"
 #include "window/settings_panel.h"
+#include "window/start_messages.h"
 
 namespace window {
 
@@ -21,11 +22,10 @@ MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
       // whether a volume frame goes out.
       startup_(
           rx_, [this](int position) { controls_.hscroll[1]->setValue(position); },
-          // Said in a box, as a sentence.
-          [this](const std::string& text) {
-              QString sentence = QString::fromStdString(text);
-              sentence[0] = sentence[0].toUpper();
-              showMessage(this, sentence + u'.');
+          // The start's one notice, the port's refused break, in the window's words.
+          [this](const std::string&) {
+              const Message m = noReset();
+              showMessage(this, m.text, m.detail);
           }),
       controls_(buildControls(this)) {
     ports_ = new SerialPorts(this, line, rx_.bus(), controls_);

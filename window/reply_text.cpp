@@ -9,10 +9,27 @@
 
 namespace window {
 
+namespace {
+const QString kNoAnswer = QStringLiteral("keine Antwort");
+const QString kNotReady = QStringLiteral("nicht bereit");
+const QString kRefused = QStringLiteral("ERR");
+}  // namespace
+
 QString failedReply(const receiver::Receiver& rx) {
-    if (!rx.answered()) return QStringLiteral("keine Antwort");
-    if ((rx.readings().Status & receiver::si4735::kStatusErr) != 0) return QStringLiteral("ERR");
+    const int status = rx.readings().Status;
+    if (!rx.answered()) return kNoAnswer;
+    if ((status & receiver::si4735::kStatusCts) == 0) return kNotReady;
+    if ((status & receiver::si4735::kStatusErr) != 0) return kRefused;
     return {};
+}
+
+void keepFrequency(QLineEdit* box, const QString& failed) {
+    box->setToolTip(failed);
+}
+
+bool holdsFailure(const QLineEdit* readout) {
+    const QString t = readout->text();
+    return t == kNoAnswer || t == kNotReady || t == kRefused;
 }
 
 void setReadout(QLineEdit* readout, const QString& text) {
@@ -38,6 +55,7 @@ void setReadout(QLineEdit* readout, const QString& text) {
     }
     readout->setFont(font);
     readout->setText(text);
+    readout->setToolTip({});
     readout->setCursorPosition(0);
 }
 

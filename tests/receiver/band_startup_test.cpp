@@ -32,7 +32,7 @@ TEST_F(BandStartupTest, BothStartsInOrderWithTheirWaitsAndTheVolumeOnlyWhenItMov
     };
     struct Case {
         const char* name;
-        void (receiver::BandStartup::*start)();
+        receiver::StartAnswer (receiver::BandStartup::*start)();
         Transcript first;
         Transcript again;
     };

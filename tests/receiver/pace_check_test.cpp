@@ -94,18 +94,16 @@ TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldGoesBackToTheStandardPace) {
     ASSERT_EQ(line::openFirstPort(board, {2}), 2);
     board.setBusStepMs(0.01);
     receiver::Receiver rx(board);
-    std::vector<std::string> notices;
-    receiver::BandStartup startup(
-        rx, [](int) {}, [&notices](const std::string& text) { notices.push_back(text); });
+    receiver::BandStartup startup(rx, [](int) {});
     startup.startFm();
-    EXPECT_FALSE(startup.paceHolds());
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].rfind("the bus does not hold at 0.01 ms steps on this port: ", 0), 0u)
-        << notices[0];
-    EXPECT_NE(notices[0].find("; back at the standard pace"), std::string::npos);
+    const std::optional<receiver::PaceFallback> fallback = startup.paceFallback();
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->stepMs, 0.01);
+    EXPECT_EQ(fallback->why.rfind("the bus does not hold at 0.01 ms steps on this port: ", 0), 0u)
+        << fallback->why;
     EXPECT_EQ(board.busStepMs(), line::kStandardStepMs);
-    startup.startFm();
-    EXPECT_TRUE(startup.paceHolds());
+    EXPECT_EQ(startup.startFm(), receiver::StartAnswer::Answered);
+    EXPECT_FALSE(startup.paceFallback());
     EXPECT_EQ(rx.Get_Rev().partNumber, 35);
 }
 

@@ -32,8 +32,13 @@ TEST_F(AmPanelTest, ReadoutEdgeValues) {
     for (const Case& c : {
              Case{{0x80, 0, 0x02, 0x25, 0x2C, 0x14, 0x00, 0x00}, "549", " 7 pF", " 12006.68 µH"},
              Case{{0x80, 0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "0", " 7 pF", " 0 µH"},  // no /0
-             // ERR in the status byte: no readings, and none shown as numbers.
-             Case{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "ERR", "ERR", "ERR"},
+             // ERR in the status byte: no readings, and none shown as numbers; the frequency
+             // box keeps the frequency it held. A status without CTS is no reply at all.
+             Case{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "0", "ERR", "ERR"},
+             Case{{0x00, 0, 0x03, 0xE8, 0x2C, 0x14, 0x01, 0x64},
+                  "0",
+                  "nicht bereit",
+                  "nicht bereit"},
              // The capacitor at an end of its range: the inductance is only a bound. At 150 kHz
              // and 6143 (the top) the coil is smaller than this; at 3000 kHz and 1 larger.
              Case{{0x80, 0, 0x00, 0x96, 0x20, 0x08, 0x17, 0xFF},

@@ -2,10 +2,14 @@
 // chip, on a virtual clock.
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "line/adapters.h"
+#include "sim/board_faults.h"
 #include "sim/sim_board.h"
+#include "watched_bus.h"
 #include "window/number_text.h"
 #include "window_fixture.h"
 
@@ -140,8 +144,9 @@ TEST(BenchBehindAnAdapter, FmStartWithoutABreakSaysSoOnceAndStarts) {
         };
         click("Command1");
         click("Command1");
-        EXPECT_EQ(messages, QStringList{"This adapter refuses a break, so TXD cannot reset the "
-                                        "chip: the FM start powers it down over the bus instead."});
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Dieser Adapter sendet kein Break, also "
+                                                       "kann TXD den Empf\u00E4nger nicht "
+                                                       "zur\u00FCcksetzen.")});
         EXPECT_EQ(board.chip().mode(), sim::ChipModel::Mode::Fm);
         click("Command4");
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("Text3"))->text(), "8850");
@@ -154,40 +159,101 @@ TEST(BenchBehindAnAdapter, FmStartWithoutABreakSaysSoOnceAndStarts) {
 
 namespace {
 
-// Readouts of a chip that gave no readings show what happened, never numbers: "keine Antwort"
-// where nothing acknowledged (an empty socket), "ERR" where the chip refused (powered down).
-TEST(BenchReadouts, AChipThatDoesNotAnswerOrRefusesShowsNoNumbers) {
-    window::setMessageHandler([](QWidget*, const QString&, const QString&) {});
+// A chip the bench cannot hear, each way a bench meets one: each start says so in one box, in
+// German; no readout shows a number that was not read, the frequency boxes keep the frequency
+// they held, and a step goes on from it.
+TEST(BenchReadouts, ASilentChipIsSaidAtTheStartAndNoNumberIsInvented) {
     struct Case {
-        const char* name;
-        bool fitted;
-        const char* first;  // clicked before the readout
-        const char* shown;
+        const char* fault;
+        const char* shown;  // in the readouts, beside the FM seek and in the frequency boxes' tips
     };
-    for (const Case& c : {Case{"no chip", false, "Command3", "keine Antwort"},
-                          Case{"powered down", true, "Command16", "ERR"}}) {
+    const Case cases[] = {
+        {"no-chip", "keine Antwort"},
+        {"reset-held", "keine Antwort"},
+        {"cts-not-wired", "keine Antwort"},
+        {"cts-stuck-on", "nicht bereit"},
+    };
+    for (const Case& c : cases) {
+        QStringList messages;
+        window::setMessageHandler(
+            [&messages](QWidget*, const QString& t, const QString&) { messages.append(t); });
         sim::BoardConfig config;
-        config.chipFitted = c.fitted;
+        ASSERT_TRUE(sim::applyBoardFault(c.fault, config));
         sim::SimBoard board(config);
-        window::MainWindow w(board);
+        testing_support::WatchedBus bus(board);
+        std::vector<std::string> frames;
+        bus.onFrame = [&frames](const std::string& f) { frames.push_back(f); };
+        window::MainWindow w(bus);
         w.load();
         const auto click = [&w](const char* name) {
             QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
         };
         const auto field = [&w](const char* name) {
-            return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+            return w.findChild<QLineEdit*>(QString::fromLatin1(name));
         };
+        const QString shown = QString::fromLatin1(c.shown);
         click("Command3");  // "AM"
-        click(c.first);
+        ASSERT_EQ(messages.size(), 1) << c.fault;
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("AM gestartet, doch "))) << c.fault;
         click("Command7");  // "AM Tune Status"
-        for (const char* readout : {"Text4", "Text1", "Text2", "Text5", "Text6"}) {
-            EXPECT_EQ(field(readout), QString::fromLatin1(c.shown)) << c.name << " " << readout;
+        for (const char* readout : {"Text1", "Text2", "Text5", "Text6"}) {
+            EXPECT_EQ(field(readout)->text(), shown) << c.fault << " " << readout;
         }
+        EXPECT_EQ(field("Text4")->text(), "549") << c.fault;
+        EXPECT_EQ(field("Text4")->toolTip(), shown) << c.fault;
+        frames.clear();
+        click("Command9");  // "+9 kHz": from 549, not from a word
+        EXPECT_EQ(field("Text4")->text(), " 558") << c.fault;
+        EXPECT_EQ(frames, std::vector<std::string>{"W 22 40 00 02 2E 00"}) << c.fault;
         click("Command8");  // "RSQ Status"
-        EXPECT_EQ(field("Text1"), QString::fromLatin1(c.shown)) << c.name;
-        click("Command4");  // "Suchen max 1 s": the FM seek's frequency
-        EXPECT_EQ(field("Text3"), QString::fromLatin1(c.shown)) << c.name;
+        EXPECT_EQ(field("Text1")->text(), shown) << c.fault;
+        click("Command1");  // "FM"
+        ASSERT_EQ(messages.size(), 2) << c.fault;
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("FM gestartet, doch "))) << c.fault;
+        click("Command4");  // "Suchen max 1 s"
+        EXPECT_EQ(field("Text3")->text(), "8800") << c.fault;
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("seekReply"))->text(), shown) << c.fault;
+        for (const QLineEdit* f : w.findChildren<QLineEdit*>()) {
+            if (f->objectName() == "Text3" || f->objectName() == "Text4") continue;
+            EXPECT_FALSE(f->text().contains(QRegularExpression(QStringLiteral("[0-9]"))))
+                << c.fault << " " << f->objectName().toStdString() << ": a number not read";
+        }
+        EXPECT_EQ(messages.size(), 2) << c.fault << ": one box a start";
     }
+    window::setMessageHandler({});
+}
+
+// A chip that refuses (powered down) shows ERR; a start that works clears it, and is silent.
+TEST(BenchReadouts, ARefusalShowsErrUntilAStartThatWorks) {
+    QStringList messages;
+    window::setMessageHandler(
+        [&messages](QWidget*, const QString& t, const QString&) { messages.append(t); });
+    sim::SimBoard board;
+    window::MainWindow w(board);
+    w.load();
+    const auto click = [&w](const char* name) {
+        QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
+    const auto field = [&w](const char* name) {
+        return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+    };
+    click("Command3");
+    click("Command16");  // "Power Down"
+    click("Command7");
+    for (const char* readout : {"Text1", "Text2", "Text5", "Text6"}) {
+        EXPECT_EQ(field(readout), "ERR") << readout;
+    }
+    click("Command4");
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("seekReply"))->text(), "ERR");
+    click("Command3");
+    for (const char* readout : {"Text1", "Text2", "Text5", "Text6"}) {
+        EXPECT_EQ(field(readout), "") << readout << " still says the refusal of before";
+    }
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("seekReply"))->text(), "");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    click("Command7");
+    EXPECT_EQ(field("Text4"), "549");
+    EXPECT_EQ(field("Text1"), " 45 dBuV");
     window::setMessageHandler({});
 }
 
@@ -199,6 +265,7 @@ TEST(Readouts, KeineAntwortFitsEveryReadout) {
     inPixels.setPixelSize(16);
     for (const QFont& font : {system, inPixels}) {
         QApplication::setFont(font);
+        window::setMessageHandler([](QWidget*, const QString&, const QString&) {});
         sim::BoardConfig config;
         config.chipFitted = false;
         sim::SimBoard board(config);
@@ -206,11 +273,14 @@ TEST(Readouts, KeineAntwortFitsEveryReadout) {
         w.load();
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        for (const char* button : {"Command3", "Command7", "Command8"}) {
+        for (const char* button : {"Command3", "Command7", "Command8", "Command4"}) {
             QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(button)),
                               Qt::LeftButton);
         }
-        for (const char* name : {"Text1", "Text2", "Text4", "Text5", "Text6"}) {
+        const QLabel* seek = w.findChild<QLabel*>(QStringLiteral("seekReply"));
+        EXPECT_EQ(seek->text(), QStringLiteral("keine Antwort"));
+        EXPECT_LE(QFontMetrics(seek->font()).horizontalAdvance(seek->text()), seek->width());
+        for (const char* name : {"Text1", "Text2", "Text5", "Text6"}) {
             const QLineEdit* f = w.findChild<QLineEdit*>(QString::fromLatin1(name));
             EXPECT_EQ(f->text(), QStringLiteral("keine Antwort")) << name;
             const QFontMetrics metrics(f->font());
@@ -226,6 +296,7 @@ TEST(Readouts, KeineAntwortFitsEveryReadout) {
         }
     }
     QApplication::setFont(system);
+    window::setMessageHandler({});
 }
 
 }  // namespace
