@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "rds/text.h"
+
 namespace rds {
 namespace {
 
@@ -27,34 +29,16 @@ struct PtyRow {
 
 #include "rds_tables.inc"
 
-std::string utf8Of(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 // Every byte's UTF-8 text, made once from the table.
 const std::array<std::string, 256>& charsetTexts() {
     static const std::array<std::string, 256> texts = [] {
         std::array<std::string, 256> t;
         t.fill(" ");
         for (const CharsetRow& row : kCharsetTable) {
-            if (row.byte >= 0 && row.byte < 256)
-                t[static_cast<std::size_t>(row.byte)] = utf8Of(row.codePoint);
+            if (row.byte < 0 || row.byte >= 256) continue;
+            std::string& text = t[static_cast<std::size_t>(row.byte)];
+            text.clear();
+            appendUtf8(text, row.codePoint);
         }
         return t;
     }();

@@ -25,6 +25,9 @@ std::string utf8Text(std::string_view bytes);
 // kept, everything else (control codes, escape sequences, invalid bytes) written "\x1B".
 std::string printable(std::string_view text);
 
+// `c` as UTF-8, onto `out`.
+void appendUtf8(std::string& out, char32_t c);
+
 // The length in bytes of the valid UTF-8 sequence at the start of `text`; 0 where it is invalid
 // (or `text` is empty). `codePoint` gets its value.
 std::size_t utf8Sequence(std::string_view text, char32_t& codePoint);
