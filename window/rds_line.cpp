@@ -68,6 +68,7 @@ RdsLine::RdsLine(QWidget* window, receiver::Receiver& rx)
     connect(box_, &QCheckBox::toggled, this, &RdsLine::switchedTo);
     connect(box_, &QCheckBox::clicked, this, &RdsLine::switched);
     scrollTimer_.setObjectName(QStringLiteral("rdsScroll"));
+    scrollTimer_.setInterval(kScrollMs);
     stepTimer_.setSingleShot(true);
     connect(&stepTimer_, &QTimer::timeout, this, &RdsLine::step);
     connect(&scrollTimer_, &QTimer::timeout, this, &RdsLine::scroll);
@@ -171,7 +172,7 @@ void RdsLine::show() {
         offset_ = 0;
         scrollTimer_.stop();
     } else if (!scrollTimer_.isActive()) {
-        scrollTimer_.start(kScrollMs);
+        scrollTimer_.start();
     }
     label_->setText(text_.isEmpty() ? ps_ : ps_ + QStringLiteral("  ") + text_.mid(offset_));
 }
