@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "app/port_settings.h"
+#include "app/port_devices.h"
 #include "app/program.h"
 #include "line/port_list.h"
 #include "line/serial_line.h"
@@ -40,6 +40,9 @@ int main(int argc, char* argv[]) {
         [&ports] { return modes::portListing(line::systemSerialPorts(), ports.map); },
         "net.si4735bench.I2cBench",
         notes,
-        &settings};
+        &settings,
+        [&ports](int port) {
+            return ports.origin[static_cast<std::size_t>(port - 1)] != app::PortOrigin::ThisRun;
+        }};
     return app::runProgram(argc, argv, "i2c-bench", commandLine, backend);
 }

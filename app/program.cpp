@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "modes/common/bus_pace.h"
 #include "modes/common/recorders.h"
 #include "modes/common/termination.h"
 #include "modes/common/toolkit.h"
@@ -25,9 +26,20 @@ int runProgram(int& argc, char** argv, const std::string& program, const Command
     if (!recorders.install(program, row, options, backend)) return 1;
     modes::Termination::install();
     const auto app = modes::startToolkit(toolkit, argc, argv, program, backend.desktopId);
+    std::optional<modes::BusStepChoice> given;
+    if (!options.busStep.isEmpty()) given = modes::parseBusStep(options.busStep);
+    modes::PortPaces paces(given, backend.settings, [&program](const std::string& text) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+    });
     modes::ModeContext context{
-        program,   options,  recorders.line(), backend, &modes::Termination::requested,
-        std::cout, std::cerr};
+        program,
+        options,
+        recorders.line(),
+        backend,
+        &modes::Termination::requested,
+        std::cout,
+        std::cerr,
+        [&paces](int port, const line::ReadBack& r) { return paces(port, r); }};
     const int status = row.run(context);
     recorders.finish();
     return status;

@@ -8,6 +8,7 @@
 #include "line/bus_cost.h"
 #include "line/time_units.h"
 #include "modes/sweep/sweep.h"
+#include "receiver/port_session.h"
 #include "sim/sim_board.h"
 
 namespace bench {
@@ -23,7 +24,7 @@ inline sim::BoardConfig boardBehind(const line::AdapterProfile& adapter,
 // The adapter's own pace: its line calls, its CTS reads and how late its CTS is at worst.
 inline line::PortPace paceOf(const line::AdapterProfile& a) {
     const std::int64_t late = a.cts == line::CtsReport::Cached ? a.ctsReportNs + a.ctsPollNs : 0;
-    return {a.lineCallNs, late, a.ctsReadNs};
+    return {a.lineCallNs, late, a.ctsReadNs, {}};
 }
 
 struct Swept {
@@ -35,13 +36,18 @@ struct Swept {
     }
 };
 
+// The pace of a step the benchmarks name, for every port.
+inline receiver::PaceOf paceAt(double stepMs) {
+    return receiver::paceAlways(line::BusPace::ofStep(stepMs).value_or(line::BusPace{}));
+}
+
 // A sweep on the board behind `adapter` in real time, at `stepMs`.
 inline Swept sweepBehind(const line::AdapterProfile& adapter, const char* plan,
                          double stepMs = line::kStandardStepMs) {
     sim::SimBoard board(boardBehind(adapter));
-    board.setBusStepMs(stepMs);
     std::int64_t startNs = 0;
     modes::SweepSetup setup;
+    setup.paceOf = paceAt(stepMs);
     setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
     Swept s{modes::runSweep(board, *modes::parseSweepPlan(plan).plan, setup), 0};
     s.seconds = line::secondsOfNs(board.clock().nowNs() - startNs);

@@ -30,7 +30,7 @@ using bench::boardBehind;
 double recommendedStep(const line::AdapterProfile& adapter) {
     sim::SimBoard board(boardBehind(adapter, sim::SimClock::Mode::Virtual));
     receiver::PortSession session(board, {2});
-    return modes::searchPace(session).recommendedMs;
+    return modes::searchPace(session).recommended.stepMs();
 }
 
 bool sameRows(const modes::SweepResult& a, const modes::SweepResult& b) {
@@ -46,10 +46,10 @@ bool sameRows(const modes::SweepResult& a, const modes::SweepResult& b) {
 
 double watchRate(double stepMs, double seconds) {
     sim::SimBoard board(boardBehind(line::kBuiltInUart));
-    board.setBusStepMs(stepMs);
+    modes::BusSetup setup;
+    setup.paceOf = bench::paceAt(stepMs);
     modes::Watch watch(
-        board, {receiver::Band::Fm, 9140}, [&board] { return board.clock().nowNs(); },
-        [](const std::string&) {}, std::nullopt);
+        board, {receiver::Band::Fm, 9140}, [&board] { return board.clock().nowNs(); }, setup);
     if (watch.start() != 0) return 0;
     const std::int64_t startNs = board.clock().nowNs();
     const std::int64_t untilNs = startNs + line::nsOfMs(seconds * 1000);
@@ -61,8 +61,8 @@ double watchRate(double stepMs, double seconds) {
 
 modes::RdsReading rdsAt(double stepMs, double seconds) {
     sim::SimBoard board(boardBehind(line::kBuiltInUart));
-    board.setBusStepMs(stepMs);
     modes::RdsSetup setup;
+    setup.paceOf = bench::paceAt(stepMs);
     setup.channel = {receiver::Band::Fm, 9140};
     setup.seconds = seconds;
     return modes::runRds(board, setup);

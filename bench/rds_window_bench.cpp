@@ -30,8 +30,8 @@ struct Case {
 
 double modeRate(const Case& c, double seconds) {
     sim::SimBoard board(bench::boardBehind(*c.adapter));
-    board.setBusStepMs(c.stepMs);
     modes::RdsSetup setup;
+    setup.paceOf = bench::paceAt(c.stepMs);
     setup.channel = {receiver::Band::Fm, kChannel};
     setup.seconds = seconds;
     const modes::RdsReading r = modes::runRds(board, setup);
@@ -40,8 +40,7 @@ double modeRate(const Case& c, double seconds) {
 
 double windowRate(const Case& c, double seconds) {
     sim::SimBoard board(bench::boardBehind(*c.adapter));
-    board.setBusStepMs(c.stepMs);
-    window::MainWindow w(board);
+    window::MainWindow w(board, bench::paceAt(c.stepMs));
     w.load();
     w.show();
     w.rdsLine()->setOn(true);

@@ -40,24 +40,24 @@ Measured sweep(const line::AdapterProfile& adapter, const char* plan) {
     return {s.result.rows.size(), s.seconds, s.result.status};
 }
 
-double ms(line::PortPace pace, void (*sequence)(line::LineInterface&)) {
+double ms(line::PortPace pace, void (*sequence)(line::LineInterface&, line::BusPace)) {
     return line::busCostOf(sequence, pace).timeMs;
 }
-void tuneFrame(line::LineInterface& l) {
-    receiver::Receiver(l).AM_Tune_Freq(1000);
+void tuneFrame(line::LineInterface& l, line::BusPace p) {
+    receiver::Receiver(l, p).AM_Tune_Freq(1000);
 }
-void statusFrame(line::LineInterface& l) {
-    receiver::Receiver(l).AM_Tune_Status();
+void statusFrame(line::LineInterface& l, line::BusPace p) {
+    receiver::Receiver(l, p).AM_Tune_Status();
 }
-void pollFrames(line::LineInterface& l) {
-    receiver::Receiver(l).Get_Int_Status();
+void pollFrames(line::LineInterface& l, line::BusPace p) {
+    receiver::Receiver(l, p).Get_Int_Status();
 }
 // What of one GET_INT_STATUS poll must come after the tune has ended: the chip takes its
 // status byte at the read address's acknowledge, so the pause after it, the byte, the NAK and
 // the STOP.
-void pollTail(line::LineInterface& l) {
-    l.DELAY(line::I2cBus::kAckPauseMs);
-    line::I2cBus bus(l);
+void pollTail(line::LineInterface& l, line::BusPace p) {
+    l.DELAY(p.ackPauseMs());
+    line::I2cBus bus(l, p);
     bus.i2cIn();
     bus.i2cNak();
     bus.i2cStop();

@@ -14,7 +14,6 @@ class CountingLine final : public LineInterface {
         r.measured = true;
         r.delayNs = pace.readBackNs;
         setReadBack(r);
-        setBusStepMs(pace.stepMs);
     }
     BusCost cost;
     std::int16_t OPENCOM(const char*) override { return 1; }
@@ -49,9 +48,9 @@ class CountingLine final : public LineInterface {
 
 }  // namespace
 
-BusCost busCostOf(const std::function<void(LineInterface&)>& sequence, PortPace pace) {
-    CountingLine counting(pace);
-    sequence(counting);
+BusCost busCostOf(const BusSequence& sequence, PortPace port) {
+    CountingLine counting(port);
+    sequence(counting, port.pace);
     counting.cost.timeMs = msOfNs(counting.nowNs());
     return counting.cost;
 }

@@ -3,19 +3,25 @@
 #include <cstdint>
 #include <functional>
 
+#include "line/bus_pace.h"
 #include "line/line_interface.h"
 
 namespace line {
 
 // How fast a port is: the time one line change takes, how late its CTS follows SDA, and the time
 // of one CTS read (a USB transfer on some adapters, a look into the driver's cache on others),
-// and the step the bus runs at.
+// and the pace the bus runs at.
 struct PortPace {
     std::int64_t lineCallNs = 0;
     std::int64_t readBackNs = 0;
     std::int64_t ctsReadNs = 0;
-    double stepMs = kStandardStepMs;  // the bus's step (line/bus_pace.h)
+    BusPace pace;
 };
+
+// A port's pace as measured when it opened (its read-back), at the bus's pace.
+inline PortPace portPaceOf(const ReadBack& port, BusPace pace) {
+    return {port.lineCallNs, port.delayNs, port.ctsReadNs, pace};
+}
 
 // What a sequence of line routines costs on the bus: how many line calls it makes and how long
 // its waits add up to (the waits for a late CTS included).
@@ -31,8 +37,9 @@ struct BusCost {
 };
 
 // Runs `sequence` on a line interface that only counts, on a clock of its own that the waits and
-// the line calls move on (CTS reads off). With a read-back delay the bus master's waits for it
-// are part of the cost.
-BusCost busCostOf(const std::function<void(LineInterface&)>& sequence, PortPace pace = {});
+// the line calls move on (CTS reads off), the bus at the port's pace. With a read-back delay the
+// bus master's waits for it are part of the cost.
+using BusSequence = std::function<void(LineInterface& line, BusPace pace)>;
+BusCost busCostOf(const BusSequence& sequence, PortPace port = {});
 
 }  // namespace line

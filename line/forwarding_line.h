@@ -28,8 +28,6 @@ class ForwardingLine : public LineInterface {
     ReadBack readBack() const override { return inner_.readBack(); }
     void setReadBack(const ReadBack& readBack) override { inner_.setReadBack(readBack); }
     void holdBusPriority(bool on) override { inner_.holdBusPriority(on); }
-    double busStepMs() const override { return inner_.busStepMs(); }
-    void setBusStepMs(double ms) override { inner_.setBusStepMs(ms); }
 
   protected:
     LineInterface& inner() { return inner_; }

@@ -6,8 +6,6 @@
 namespace line {
 
 void I2cBus::refresh() {
-    stepMs_ = line_.busStepMs();
-    ackPauseMs_ = ackPauseMsAt(stepMs_);
     readBackNs_ = line_.readBack().delayNs;
     if (readBackNs_ > 0 && !movedSeen_) {
         // Nothing known of what came before this bus: count SDA as moving now.
@@ -47,10 +45,10 @@ int I2cBus::i2cOut(std::int64_t value) {
     dtr(0);
     rts(0);
     const int acked = sdaLow() != 0 ? 1 : 0;
-    line_.DELAY(stepMs_);
+    line_.DELAY(pace_.stepMs());
     line_.RTS(1);  // SCL low: a slave that sends next puts up its first bit
     sdaMayMove();
-    line_.DELAY(ackPauseMs_);
+    line_.DELAY(pace_.ackPauseMs());
     return acked;
 }
 
@@ -59,9 +57,9 @@ int I2cBus::i2cIn() {
     int value = 0;
     for (int mask = 0x80; mask != 0; mask >>= 1) {
         line_.RTS(0);  // SCL high: the slave's bit is valid
-        line_.DELAY(stepMs_);
+        line_.DELAY(pace_.stepMs());
         if (sdaLow() == 0) value += mask;  // CTS off: SDA high, a 1 bit
-        line_.DELAY(stepMs_);
+        line_.DELAY(pace_.stepMs());
         rts(1);  // SCL low: the slave puts up its next bit
     }
     return value;

@@ -9,8 +9,8 @@ namespace line {
 
 // I2C master clocked by hand on the port's modem lines:
 //   DTR on pulls SDA low, RTS on pulls SCL low, CTS on means SDA is low on the bus.
-// Every line change is followed by one bus step, the line's busStepMs (the standard kStepMs
-// unless another pace was chosen), and each acknowledge clock by a pause in the same proportion;
+// Every line change is followed by one bus step, the pace's (the standard kStepMs unless the
+// master is made with another), and each acknowledge clock by a pause in the same proportion;
 // the master never reads SCL back and never waits for the slave (no clock stretching, no
 // time-outs, no retries).
 // On a port whose CTS shows SDA only some time after it changes (a USB adapter that caches its
@@ -25,7 +25,12 @@ class I2cBus {
     static constexpr double kStepMs = kStandardStepMs;
     static constexpr double kAckPauseMs = kStandardAckPauseMs;
 
-    explicit I2cBus(LineInterface& line) : line_(line) {}
+    explicit I2cBus(LineInterface& line, BusPace pace = {}) : line_(line), pace_(pace) {}
+
+    BusPace pace() const { return pace_; }
+    // Another pace from the next operation on (the window's port changed, or a faster step did
+    // not hold).
+    void setPace(BusPace pace) { pace_ = pace; }
 
     // Assumes the idle bus (both lines released). START (SDA falls while SCL is high), then
     // SCL low. Leaves SDA and SCL low.
@@ -50,8 +55,7 @@ class I2cBus {
     std::int64_t transactions() const { return transactions_; }
 
   private:
-    // The port's read-back delay (0 on most ports) and the line's step, taken at the start of
-    // each operation.
+    // The port's read-back delay (0 on most ports), taken at the start of each operation.
     void refresh();
     // SDA may move from now on: the master changed it, or SCL fell and the slave may.
     void sdaMayMove() {
@@ -61,20 +65,19 @@ class I2cBus {
     void dtr(int on) {
         line_.DTR(on);
         sdaMayMove();
-        line_.DELAY(stepMs_);
+        line_.DELAY(pace_.stepMs());
     }
     void rts(int on) {
         line_.RTS(on);
         if (on != 0) sdaMayMove();
-        line_.DELAY(stepMs_);
+        line_.DELAY(pace_.stepMs());
     }
 
     LineInterface& line_;
     std::int64_t readBackNs_ = 0;
     std::int64_t sdaMovedNs_ = 0;
     bool movedSeen_ = false;
-    double stepMs_ = kStepMs;
-    double ackPauseMs_ = kAckPauseMs;
+    BusPace pace_;
     std::int64_t transactions_ = 0;
 };
 

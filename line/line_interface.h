@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "line/bus_pace.h"
-
 namespace line {
 
 // How a port's CTS input follows SDA, as measured when the port opened (line/read_back.h). A
@@ -78,11 +76,6 @@ class LineInterface {
     // a clock of their own have no use for it. Not the library's: it raised only the AM power-up.
     virtual void holdBusPriority(bool on) { (void)on; }
 
-    // The wait after every line change on the bus, ms (line/bus_pace.h); the standard 0.2 ms
-    // unless the command line or a probe chose another. Not the library's: its bus had one pace.
-    virtual double busStepMs() const { return busStepMs_; }
-    virtual void setBusStepMs(double ms) { busStepMs_ = ms; }
-
   protected:
     LineInterface() = default;
     LineInterface(const LineInterface&) = default;
@@ -90,7 +83,6 @@ class LineInterface {
 
   private:
     ReadBack readBack_;
-    double busStepMs_ = kStandardStepMs;
 };
 
 }  // namespace line

@@ -23,12 +23,19 @@ bool BandStartup::resetChip() {
     return true;
 }
 
-std::optional<PaceFallback> BandStartup::paceFallback() {
-    const double stepMs = line_.busStepMs();
-    std::string fault = paceFaultOf(rx_, 0);
-    if (fault.empty()) return std::nullopt;
-    line_.setBusStepMs(line::kStandardStepMs);
-    return PaceFallback{stepMs, std::move(fault)};
+BandStart startBand(BandStartup& startup, Band band, OnPaceFault onFault, int port) {
+    Receiver& rx = startup.receiver();
+    const auto start = [&] { return band == Band::Fm ? startup.startFm() : startup.startAm(); };
+    BandStart s{start(), std::nullopt};
+    const line::BusPace pace = rx.pace();
+    std::string fault = paceFault(rx, port);
+    if (fault.empty()) return s;
+    s.paceFault = PaceFallback{pace.stepMs(), std::move(fault)};
+    if (onFault == OnPaceFault::FallBack) {
+        rx.setPace(line::BusPace{});
+        s.answer = start();
+    }
+    return s;
 }
 
 void BandStartup::heard(bool status) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "line/line_interface.h"
+#include "receiver/bands.h"
 #include "receiver/receiver.h"
 
 namespace receiver {
@@ -40,6 +41,23 @@ inline constexpr const char* kNoResetNotice =
     "this adapter refuses a break, so TXD cannot reset the chip: the FM start powers it down over "
     "the bus instead";
 
+// What a start on a bus faster than standard does where the bus does not hold its step: fall back
+// to the standard pace and start again (the window), or stop there (a mode).
+enum class OnPaceFault { FallBack, Stop };
+
+struct BandStart {
+    StartAnswer answer = StartAnswer::Answered;  // of the last start run
+    std::optional<PaceFallback> paceFault;       // where the faster step did not hold
+};
+
+class BandStartup;
+
+// The band's start, then on a bus faster than standard the pace checked on the chip now up
+// (paceFault; `port` names it in the line, 0: "this port"). Where it does not hold: FallBack
+// puts the receiver back at the standard pace and starts the band again; Stop leaves it there
+// for the caller to stop with. Either way the fault is given back.
+BandStart startBand(BandStartup& startup, Band band, OnPaceFault onFault, int port = 0);
+
 // The two start sequences: the only places the receiver is powered up. They run to the end
 // without looking at the receiver; with no port open the line calls simply do nothing.
 class BandStartup {
@@ -61,11 +79,7 @@ class BandStartup {
     // 200 ms for the chip to come up, powered down. False, at once, where the port refused the
     // break: nothing was reset.
     bool resetChip();
-    // After a start on a bus faster than standard: whether the bus holds at its step
-    // (paceFaultOf). Where it does not, puts the line back at the standard step and gives the
-    // step and why: the caller says so and starts the band again. Nothing at the standard pace,
-    // at once.
-    std::optional<PaceFallback> paceFallback();
+    Receiver& receiver() { return rx_; }
 
   private:
     // After each of the start's frames: what it heard (`status`: the status byte too).

@@ -10,8 +10,8 @@
 namespace receiver {
 
 double sweepChannelMs(Band band, const line::PortPace& pace) {
-    const auto frames = [band](line::LineInterface& l) {
-        Receiver rx(l);
+    const auto frames = [band](line::LineInterface& l, line::BusPace p) {
+        Receiver rx(l, p);
         if (band == Band::Fm) {
             rx.FM_Tune_Freq(rangeOf(band).min);
             rx.FM_Tune_Status();
@@ -25,8 +25,8 @@ double sweepChannelMs(Band band, const line::PortPace& pace) {
 
 double rdsReadMs(const line::PortPace& pace) {
     return line::busCostOf(
-               [](line::LineInterface& l) {
-                   Receiver rx(l);
+               [](line::LineInterface& l, line::BusPace p) {
+                   Receiver rx(l, p);
                    rx.sendFrame(rdsStatusFrame(si4735::kRdsIntAck));
                    rx.readBytes(1 + si4735::kRdsStatusReplyBytes);
                },

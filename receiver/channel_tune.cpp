@@ -23,7 +23,7 @@ TuneOutcome outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs, 
         if (firstPollNs > now) rx.wait(line::msOfNs(firstPollNs - now));
     };
     const auto poll = [&] {
-        bound.polling();
+        bound.pollBegins();
         rx.Get_Int_Status();
     };
     if (verdict) {
@@ -46,11 +46,11 @@ TuneOutcome outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs, 
 // How long a GET_INT_STATUS poll takes until the chip puts its status byte on the bus: the
 // command frame and the read address, ms, at the port's pace (its line calls and its late CTS).
 double pollLeadMs(line::PortPace pace) {
-    const auto whole =
-        line::busCostOf([](line::LineInterface& l) { Receiver(l).Get_Int_Status(); }, pace);
+    const auto whole = line::busCostOf(
+        [](line::LineInterface& l, line::BusPace p) { Receiver(l, p).Get_Int_Status(); }, pace);
     const auto statusByte = line::busCostOf(
-        [](line::LineInterface& l) {
-            line::I2cBus bus(l);
+        [](line::LineInterface& l, line::BusPace p) {
+            line::I2cBus bus(l, p);
             bus.i2cIn();
             bus.i2cNak();
             bus.i2cStop();
@@ -63,8 +63,8 @@ double pollLeadMs(line::PortPace pace) {
 // acknowledge pause (2.2 ms at the standard step), and the program's own time between two line
 // calls adds to every step: the poll starts that much later, ms, so that the status it reads is
 // taken after the tune can have ended.
-double pollMarginMs(double stepMs) {
-    return line::ackPauseMsAt(stepMs) + 0.5;
+double pollMarginMs(line::BusPace pace) {
+    return pace.ackPauseMs() + 0.5;
 }
 
 }  // namespace
@@ -81,14 +81,15 @@ TuneOutcome tuneChannel(Receiver& rx, Band band, int channel, double timeoutMs) 
     tune();
     // The first poll starts so that the chip's status byte goes out just as the tune can first
     // have ended: no fixed poll rhythm, no poll that can only say "not yet".
-    const line::ReadBack port = rx.line().readBack();
-    const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs, rx.line().busStepMs()};
+    const line::PortPace pace = line::portPaceOf(rx.line().readBack(), rx.pace());
     const double leadMs = pollLeadMs(pace);
     const double verdictMs =
-        line::busCostOf([](line::LineInterface& l) { Receiver(l).Read_Status(); }, pace).timeMs;
+        line::busCostOf(
+            [](line::LineInterface& l, line::BusPace p) { Receiver(l, p).Read_Status(); }, pace)
+            .timeMs;
     const bool verdictFirst = verdictMs + leadMs <= range.tuneMs;
     const std::int64_t firstPollAfterNs =
-        line::nsOfMs(range.tuneMs - leadMs + pollMarginMs(pace.stepMs));
+        line::nsOfMs(range.tuneMs - leadMs + pollMarginMs(pace.pace));
     const TuneOutcome outcome =
         outcomeOf(rx, timeoutMs, rx.line().nowNs() + firstPollAfterNs, verdictFirst);
     if (outcome != TuneOutcome::Timeout || verdictFirst || !rx.line().isOpen()) return outcome;

@@ -20,31 +20,18 @@ CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyB
     rx.sendFrame(frame);
     a.answered = rx.answered();
     if (!a.answered) return a;
-    line::LineInterface& line = rx.line();
-    PollBound bound = clearToSendBound(line, boundMs);
-    // The status alone until CTS: a read is a bus transaction of its own, no fixed wait between.
-    while (true) {
-        bound.polling();
-        a.reply = rx.readBytes(1);
-        ++a.polls;
-        if (!rx.answered()) {
-            a.answered = false;
-            return a;
-        }
-        a.clearToSend = (a.reply.front() & kStatusCts) != 0;
-        if (a.clearToSend || !line.isOpen() || bound.passed()) break;
-    }
+    PollBound bound = clearToSendBound(rx.line(), boundMs);
+    const StatusPoll poll = rx.pollStatus(bound);
+    a.answered = poll.answered;
+    a.polls = poll.polls;
+    a.reply = {poll.status};
+    a.clearToSend = poll.clearToSend;
+    if (!a.answered) return a;
     if (a.clearToSend && replyBytes > 0) {
         a.reply = rx.readBytes(1 + replyBytes);
         a.answered = rx.answered();
     }
     return a;
-}
-
-PollBound clearToSendBound(const line::LineInterface& line, double boundMs) {
-    const std::int64_t startNs = line.nowNs();
-    return PollBound(line, startNs + line::nsOfMs(boundMs),
-                     startNs + line::nsOfMs(kSlowestCommandMs));
 }
 
 std::vector<int> setPropertyFrame(int number, int value) {

@@ -28,11 +28,6 @@ struct CommandAnswer {
 CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyBytes,
                          double boundMs = si4735::kClearToSendBoundMs);
 
-// The wait for CTS after a command sent now: `boundMs`, and three polls after the slowest
-// command (POWER_UP) can have ended.
-PollBound clearToSendBound(const line::LineInterface& line,
-                           double boundMs = si4735::kClearToSendBoundMs);
-
 // SET_PROPERTY and GET_PROPERTY frames, the property and value 0x0000..0xFFFF, high byte first.
 std::vector<int> setPropertyFrame(int number, int value);
 std::vector<int> getPropertyFrame(int number);

@@ -1,10 +1,8 @@
 #include "receiver/pace_check.h"
 
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
-#include "line/frame_log.h"
 #include "line/port_text.h"
 #include "receiver/band_startup.h"
 #include "receiver/chip_command.h"
@@ -12,31 +10,6 @@
 
 namespace receiver {
 namespace {
-
-// The first frame with a NAK where the chip should have acknowledged: any byte of a write, the
-// address of a read (the program itself ends a read with one), or a frame cut short.
-class NakWatch {
-  public:
-    void frame(const std::string& text) {
-        if (!first_.empty()) return;
-        std::istringstream words(text);
-        std::string time;
-        std::string kind;
-        words >> time >> kind;
-        bool address = true;
-        for (std::string byte; words >> byte; address = false) {
-            const bool nak = byte.back() == 'N' || byte.front() == '+';
-            if (nak && (kind == "W" || address)) {
-                first_ = text.substr(text.find(" " + kind + " ") + 1);
-                return;
-            }
-        }
-    }
-    const std::string& first() const { return first_; }
-
-  private:
-    std::string first_;
-};
 
 std::string revisionText(const ChipRevision& r) {
     char text[64];
@@ -58,49 +31,44 @@ std::string volumeFault(Receiver& rx, int value) {
 
 }  // namespace
 
-std::string paceFault(Receiver& rx, const std::optional<ChipRevision>& reference, int volumeAfter) {
+std::string paceTrial(Receiver& rx, const std::optional<ChipRevision>& reference, int volumeAfter) {
     // 0x2A: 101010, every bit the other of the one before.
     constexpr int kVolumePattern = 0x2A;
-    NakWatch naks;
-    line::FrameLog log(
-        rx.line(), [&rx] { return rx.line().nowNs(); },
-        [&naks](const std::string& text) { naks.frame(text); });
-    Receiver watched(log);
+    rx.forgetNaks();
     std::string fault;
     std::vector<ChipRevision> revisions;
     // The interrupt bits of the status byte move with the chip's work (a tune completes); CTS
     // and ERR, and every byte after it, stay.
-    const auto fixed = [](ChipRevision r) {
+    const auto steady = [](ChipRevision r) {
         r.status &= si4735::kStatusCts | si4735::kStatusErr;
         return r;
     };
     for (int i = 0; i < 3 && fault.empty(); ++i) {
-        revisions.push_back(fixed(watched.Get_Rev()));
+        revisions.push_back(steady(rx.Get_Rev()));
         const ChipRevision& r = revisions.back();
         if ((r.status & si4735::kStatusCts) == 0 || (r.status & si4735::kStatusErr) != 0) {
             fault = "GET_REV read " + revisionText(r);
         } else if (r != revisions.front()) {
             fault = "GET_REV read " + revisionText(revisions.front()) + ", then " + revisionText(r);
-        } else if (reference && r != fixed(*reference)) {
+        } else if (reference && r != steady(*reference)) {
             fault = "GET_REV read " + revisionText(r) + " where the standard step read " +
-                    revisionText(fixed(*reference));
+                    revisionText(steady(*reference));
         }
     }
-    if (fault.empty()) fault = volumeFault(watched, kVolumePattern);
-    if (fault.empty()) fault = volumeFault(watched, volumeAfter);
-    if (!naks.first().empty()) return "a frame not acknowledged: " + naks.first();
+    if (fault.empty()) fault = volumeFault(rx, kVolumePattern);
+    if (fault.empty()) fault = volumeFault(rx, volumeAfter);
+    if (!rx.firstNak().empty()) return "a frame not acknowledged: " + rx.firstNak();
     return fault;
 }
 
-std::string paceFaultOf(Receiver& rx, int port) {
+std::string paceFault(Receiver& rx, int port) {
     line::LineInterface& line = rx.line();
-    const double stepMs = line.busStepMs();
-    if (!line::fasterThanStandard(stepMs) || !line.isOpen()) return {};
-    // What the chip says of itself at the standard step, to hold the faster reads against.
-    line.setBusStepMs(line::kStandardStepMs);
-    const ChipRevision reference = rx.Get_Rev();
-    line.setBusStepMs(stepMs);
-    const std::string fault = paceFault(rx, reference, kStartVolume);
+    const double stepMs = rx.pace().stepMs();
+    if (!rx.pace().fasterThanStandard() || !line.isOpen()) return {};
+    // What the chip says of itself at the standard step (a receiver of its own on the same
+    // line), to hold the faster reads against.
+    const ChipRevision reference = Receiver(line).Get_Rev();
+    const std::string fault = paceTrial(rx, reference, kStartVolume);
     if (fault.empty() || !line.isOpen()) return {};
     char head[96];
     const std::string on = port > 0 ? line::portName(port) : std::string("this port");

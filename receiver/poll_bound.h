@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "line/line_interface.h"
+#include "line/time_units.h"
+#include "receiver/commands.h"
 
 namespace receiver {
 
@@ -18,7 +20,7 @@ class PollBound {
         : line_(line), untilNs_(untilNs), finishedNs_(finishedNs) {}
 
     // Call as each poll begins.
-    void polling() {
+    void pollBegins() {
         if (line_.nowNs() >= finishedNs_) ++pollsSinceFinished_;
     }
     bool passed() const {
@@ -33,5 +35,14 @@ class PollBound {
     std::int64_t finishedNs_;
     int pollsSinceFinished_ = 0;
 };
+
+// The wait for CTS after a command sent now: `boundMs`, and three polls after the slowest
+// command (POWER_UP) can have ended.
+inline PollBound clearToSendBound(const line::LineInterface& line,
+                                  double boundMs = si4735::kClearToSendBoundMs) {
+    const std::int64_t startNs = line.nowNs();
+    return PollBound(line, startNs + line::nsOfMs(boundMs),
+                     startNs + line::nsOfMs(si4735::kSlowestCommandMs));
+}
 
 }  // namespace receiver

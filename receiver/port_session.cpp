@@ -8,10 +8,13 @@
 
 namespace receiver {
 
-PortSession::PortSession(line::LineInterface& line, const std::vector<int>& ports)
-    : line_(&line),
-      port_(line::openFirstPort(line, ports)),
-      rx_(std::make_unique<Receiver>(line)) {}
+PortSession::PortSession(line::LineInterface& line, const std::vector<int>& ports,
+                         const PaceOf& paceOf)
+    : line_(&line), port_(line::openFirstPort(line, ports)) {
+    const line::BusPace pace =
+        port_ != 0 && paceOf ? paceOf(port_, line.readBack()) : line::BusPace{};
+    rx_ = std::make_unique<Receiver>(line, pace);
+}
 
 PortSession::~PortSession() {
     release();
@@ -57,12 +60,8 @@ std::string PortSession::describe(Fault fault, int port) {
 std::string PortSession::startBand(Band band, const Notice& notice) {
     BandStartup startup(
         *rx_, [](int) {}, notice);
-    if (band == Band::Fm) {
-        startup.startFm();
-    } else {
-        startup.startAm();
-    }
-    return paceFaultOf(*rx_, port_);
+    const BandStart s = receiver::startBand(startup, band, OnPaceFault::Stop, port_);
+    return s.paceFault ? s.paceFault->why : std::string();
 }
 
 void PortSession::holdBusPriority() {

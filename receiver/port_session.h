@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,14 +12,24 @@
 
 namespace receiver {
 
+// The pace COMn is to run at, chosen as it opens with what its read-back measured (its line
+// calls among it).
+using PaceOf = std::function<line::BusPace(int port, const line::ReadBack& readBack)>;
+// The same pace for every port.
+inline PaceOf paceAlways(line::BusPace pace) {
+    return [pace](int, const line::ReadBack&) { return pace; };
+}
+
 // One session on a port, from its open to its release, owned by one object: opens the first of
 // the ports given that opens (the window's COM2, then COM1), measures how its CTS follows SDA and
-// idles the bus (line::openFirstPort), starts the receiver in a band when asked, and on every way
+// idles the bus (line::openFirstPort), makes the receiver at the pace `paceOf` chooses for it
+// (the standard one where none is given), starts it in a band when asked, and on every way
 // out, the destructor included, lets the port go as a window close does: TXD off, then closed.
 // Move-only; a session moved from, or one where no port opened, lets nothing go.
 class PortSession {
   public:
-    PortSession(line::LineInterface& line, const std::vector<int>& ports);
+    PortSession(line::LineInterface& line, const std::vector<int>& ports,
+                const PaceOf& paceOf = {});
     ~PortSession();
     PortSession(PortSession&& other) noexcept;
     PortSession& operator=(PortSession&& other) noexcept;

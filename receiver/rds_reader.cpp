@@ -109,7 +109,7 @@ void RdsReader::read(int count) {
 // START and the address byte; a chip that does not acknowledge it ends the reading.
 void RdsReader::begin() {
     line::I2cBus& bus = rx_.bus();
-    if (transfer_.read && bound_) bound_->polling();
+    if (transfer_.read && bound_) bound_->pollBegins();
     if (phase_ == Phase::Status) {
         previousPolledNs_ = polledNs_;
         polledNs_ = rx_.line().nowNs();

@@ -1,5 +1,8 @@
 #include "receiver/receiver.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "line/time_units.h"
 #include "receiver/commands.h"
 #include "receiver/poll_bound.h"
@@ -9,39 +12,65 @@ namespace receiver {
 
 using namespace si4735;
 
-std::optional<int> Receiver::awaitClearToSend() {
-    if (!line::fasterThanStandard(line_.busStepMs())) return std::nullopt;
-    const std::int64_t startNs = line_.nowNs();
-    PollBound bound(line_, startNs + line::nsOfMs(kClearToSendBoundMs),
-                    startNs + line::nsOfMs(kSlowestCommandMs));
+StatusPoll Receiver::pollStatus(PollBound& bound) {
+    StatusPoll p;
     while (line_.isOpen()) {
-        bound.polling();
-        const int status = readBytes(1).front();
-        if (!answered_) return std::nullopt;
-        if ((status & kStatusCts) != 0 || bound.passed()) return status;
+        bound.pollBegins();
+        p.status = readBytes(1).front();
+        ++p.polls;
+        p.answered = answered_;
+        if (!p.answered) return p;
+        p.clearToSend = (p.status & kStatusCts) != 0;
+        if (p.clearToSend || bound.passed()) return p;
     }
-    return std::nullopt;
+    return p;
+}
+
+std::optional<int> Receiver::awaitClearToSend() {
+    if (!pace().fasterThanStandard()) return std::nullopt;
+    PollBound bound = clearToSendBound(line_, kClearToSendBoundMs);
+    const StatusPoll p = pollStatus(bound);
+    if (!p.answered) return std::nullopt;
+    return p.status;
+}
+
+void Receiver::noteNak(const char* kind, const std::vector<int>& bytes,
+                       const std::vector<int>& acks) {
+    if (!firstNak_.empty()) return;
+    std::string text = kind;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, " %02X%c", bytes[i] & 0xFF, acks[i] != 0 ? 'A' : 'N');
+        text += byte;
+    }
+    firstNak_ = text;
+}
+
+void Receiver::transmit(const std::vector<int>& bytes) {
+    std::vector<int> sent{kWriteAddress};
+    for (const int b : bytes) sent.push_back(b & 0xFF);
+    std::vector<int> acks;
+    bus_.i2cStart();
+    for (const int b : sent) acks.push_back(bus_.i2cOut(b));
+    bus_.i2cStop();
+    answered_ = acks.front() != 0;
+    if (std::find(acks.begin(), acks.end(), 0) != acks.end()) noteNak("W", sent, acks);
 }
 
 void Receiver::writeFrame(std::initializer_list<int> bytes) {
     awaitClearToSend();
-    bus_.i2cStart();
-    answered_ = bus_.i2cOut(kWriteAddress) != 0;
-    for (int b : bytes) bus_.i2cOut(b);
-    bus_.i2cStop();
+    transmit(bytes);
 }
 
 void Receiver::sendFrame(const std::vector<int>& bytes) {
-    bus_.i2cStart();
-    answered_ = bus_.i2cOut(kWriteAddress) != 0;
-    for (int b : bytes) bus_.i2cOut(b & 0xFF);
-    bus_.i2cStop();
+    transmit(bytes);
 }
 
 std::vector<int> Receiver::readBytes(int count) {
     std::vector<int> bytes;
     bus_.i2cStart();
     answered_ = bus_.i2cOut(kReadAddress) != 0;
+    if (!answered_) noteNak("R", {kReadAddress}, {0});
     for (int i = 0; i < count; ++i) {
         bytes.push_back(bus_.i2cIn());
         if (i + 1 < count) {

@@ -3,11 +3,13 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "line/i2c_bus.h"
 #include "line/line_interface.h"
 #include "receiver/commands.h"
+#include "receiver/poll_bound.h"
 #include "receiver/receiver_readings.h"
 
 namespace receiver {
@@ -26,20 +28,39 @@ struct ChipRevision {
     bool operator==(const ChipRevision&) const = default;
 };
 
+// What reading the status alone until the chip is clear to send came to.
+struct StatusPoll {
+    bool answered = false;     // the chip acknowledged its address in every read
+    bool clearToSend = false;  // the last status read had CTS
+    int status = 0;            // the last status read
+    int polls = 0;             // status reads
+};
+
 // The receiver's commands, one operation each: a write transaction with the command frame and,
 // for the status commands, one read transaction whose reply lands in `readings()`. Nothing is
 // checked: no status bit is looked at, nothing is retried; callers wait fixed times instead.
-// Only on a bus faster than standard is CTS read before each frame (awaitClearToSend).
+// Only on a bus faster than standard is CTS read before each frame (awaitClearToSend). Every
+// acknowledge the bus master reads comes up: the address's of the last operation (answered()),
+// and the first frame the chip did not acknowledge whole (firstNak()).
 class Receiver {
   public:
-    explicit Receiver(line::LineInterface& line) : line_(line), bus_(line) {}
+    explicit Receiver(line::LineInterface& line, line::BusPace pace = {})
+        : line_(line), bus_(line, pace) {}
 
     const ReceiverReadings& readings() const { return readings_; }
     line::I2cBus& bus() { return bus_; }
     line::LineInterface& line() { return line_; }
+    line::BusPace pace() const { return bus_.pace(); }
+    // Another pace from the next frame on.
+    void setPace(line::BusPace pace) { bus_.setPace(pace); }
     // Whether the chip acknowledged its address in every transaction of the last operation. The
     // commands go on regardless; a mode that must tell "no answer" from a reply asks this.
     bool answered() const { return answered_; }
+    // The first frame since forgetNaks() in which the chip left a byte unacknowledged that it
+    // should have acknowledged (any byte of a write, the address of a read), as the frame log
+    // writes it: "W 22A 12A 00A 40N 00N 00N 2AN". Empty while there was none.
+    const std::string& firstNak() const { return firstNak_; }
+    void forgetNaks() { firstNak_.clear(); }
 
     void PowerDown();
     void Get_Int_Status();
@@ -76,6 +97,10 @@ class Receiver {
     // A fixed wait, for handlers that give the receiver time instead of polling it.
     void wait(double ms) { line_.DELAY(ms); }
 
+    // The status alone, read until the chip is clear to send, does not answer, the port goes,
+    // or `bound` has passed: every wait for CTS after a command is this one.
+    StatusPoll pollStatus(PollBound& bound);
+
   private:
     // The status byte and the longest reply after it.
     using Reply = std::array<int, 1 + si4735::kLongestReplyBytes>;
@@ -87,6 +112,10 @@ class Receiver {
     // the chip answered one.
     std::optional<int> awaitClearToSend();
     void writeFrame(std::initializer_list<int> bytes);
+    // One write transaction of `bytes` after the write address, each byte's acknowledge kept.
+    void transmit(const std::vector<int>& bytes);
+    // A frame left unacknowledged, kept where it is the first since forgetNaks().
+    void noteNak(const char* kind, const std::vector<int>& bytes, const std::vector<int>& acks);
     // The status and `replyBytes` after it, in one read transaction.
     Reply readReply(int replyBytes);
     void tuneFreq(int command, double freq);
@@ -96,6 +125,7 @@ class Receiver {
     line::I2cBus bus_;
     ReceiverReadings readings_;
     bool answered_ = false;
+    std::string firstNak_;
 };
 
 }  // namespace receiver

@@ -29,6 +29,7 @@ done
 tables=(
   "TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay)"
   "TEST(Probe, EachFaultFailsItsCheckWithItsHint)"
+  "TEST(BusPace, APortRunsAtTheStepGivenRememberedOrStandard)"
   "TEST_F(HandlersTest, EachHandlerSendsItsFramesAndWaitsInOrder)"
 )
 

@@ -11,15 +11,13 @@
 namespace window {
 
 receiver::StartAnswer runStart(Controls& c, receiver::BandStartup& startup, receiver::Band band) {
-    const auto start = [&] {
-        return band == receiver::Band::Fm ? startup.startFm() : startup.startAm();
-    };
-    const receiver::StartAnswer answer = start();
-    const std::optional<receiver::PaceFallback> fallback = startup.paceFallback();
-    if (!fallback) return answer;
-    const Message m = paceFallback(fallback->stepMs);
-    showMessage(c.command[1]->window(), m.text, m.detail);
-    return start();
+    const receiver::BandStart s =
+        receiver::startBand(startup, band, receiver::OnPaceFault::FallBack);
+    if (s.paceFault) {
+        const Message m = paceFallback(s.paceFault->stepMs);
+        showMessage(c.command[1]->window(), m.text, m.detail);
+    }
+    return s.answer;
 }
 
 void sayStart(Controls& c, const QString& band, receiver::StartAnswer answer,

@@ -15,7 +15,7 @@
 
 namespace window {
 
-MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
+MainWindow::MainWindow(line::LineInterface& line, receiver::PaceOf paceOf, QWidget* parent)
     : QWidget(parent),
       rx_(line),
       // A band start moves the volume slider like a user would, so its own handler decides
@@ -28,7 +28,7 @@ MainWindow::MainWindow(line::LineInterface& line, QWidget* parent)
               showMessage(this, m.text, m.detail);
           }),
       controls_(buildControls(this)) {
-    ports_ = new SerialPorts(this, line, rx_.bus(), controls_);
+    ports_ = new SerialPorts(this, line, rx_, controls_, std::move(paceOf));
     new FmPanel(controls_, rx_, startup_, this);
     new AmPanel(controls_, rx_, startup_, this);
     new SettingsPanel(controls_, rx_, this);

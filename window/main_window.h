@@ -4,6 +4,7 @@
 
 #include "line/line_interface.h"
 #include "receiver/band_startup.h"
+#include "receiver/port_session.h"
 #include "receiver/receiver.h"
 #include "window/controls.h"
 
@@ -18,7 +19,9 @@ class SerialPorts;
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit MainWindow(line::LineInterface& line, QWidget* parent = nullptr);
+    // `paceOf`: the pace each port runs at as it opens; none: the standard one.
+    explicit MainWindow(line::LineInterface& line, receiver::PaceOf paceOf = {},
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Opens COM2, else COM1, or `port` where one is asked for (1..4).

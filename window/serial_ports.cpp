@@ -14,9 +14,14 @@ constexpr int kFallback = 1;
 constexpr double kSettleMs = 100;  // after TIMEINIT, before idling the bus
 }  // namespace
 
-SerialPorts::SerialPorts(QWidget* window, line::LineInterface& line, line::I2cBus& bus,
-                         Controls& controls)
-    : QObject(window), window_(window), line_(line), bus_(bus), controls_(controls) {
+SerialPorts::SerialPorts(QWidget* window, line::LineInterface& line, receiver::Receiver& rx,
+                         Controls& controls, receiver::PaceOf paceOf)
+    : QObject(window),
+      window_(window),
+      line_(line),
+      rx_(rx),
+      controls_(controls),
+      paceOf_(std::move(paceOf)) {
     // Runs for a selection by the user and for one made by the program alike.
     connect(controls_.ports, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) optionSelected(id);
@@ -50,7 +55,7 @@ void SerialPorts::load(int port) {
             controls_.option[port]->setChecked(true);
         }
     } else if (line_.OPENCOM(portText(kFirstChoice).constData()) != 0) {
-        line::measureReadBack(line_);
+        opened(kFirstChoice);
     } else {
         const QString firstWhy = whyNot(kFirstChoice);
         const bool fallbackOpened = line_.OPENCOM(portText(kFallback).constData()) != 0;
@@ -63,7 +68,13 @@ void SerialPorts::load(int port) {
     loading_ = false;
     line_.TIMEINIT();
     line_.DELAY(kSettleMs);
-    bus_.i2cStop();
+    rx_.bus().i2cStop();
+}
+
+void SerialPorts::opened(int port) {
+    // How late this port's CTS shows SDA, before anything is read from the bus.
+    line::measureReadBack(line_);
+    rx_.setPace(paceOf_ ? paceOf_(port, line_.readBack()) : line::BusPace{});
 }
 
 void SerialPorts::optionSelected(int port) {
@@ -72,12 +83,11 @@ void SerialPorts::optionSelected(int port) {
         showMessage(window_, QStringLiteral("COM%1 Error").arg(port), whyNot(port));
         return;
     }
-    // How late this port's CTS shows SDA, before anything is read from the bus.
-    line::measureReadBack(line_);
+    opened(port);
     if (!loading_) {
         // The port opened with DTR and RTS on (SDA and SCL pulled low); the next frame's START
         // needs the idle bus. At load the load's own STOP does this.
-        bus_.i2cStop();
+        rx_.bus().i2cStop();
     }
 }
 

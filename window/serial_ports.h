@@ -2,8 +2,9 @@
 
 #include <QObject>
 
-#include "line/i2c_bus.h"
 #include "line/line_interface.h"
+#include "receiver/port_session.h"
+#include "receiver/receiver.h"
 #include "window/controls.h"
 
 namespace window {
@@ -14,7 +15,9 @@ namespace window {
 class SerialPorts : public QObject {
     Q_OBJECT
   public:
-    SerialPorts(QWidget* window, line::LineInterface& line, line::I2cBus& bus, Controls& controls);
+    // `paceOf` chooses the pace of each port as it opens (none: the standard one).
+    SerialPorts(QWidget* window, line::LineInterface& line, receiver::Receiver& rx,
+                Controls& controls, receiver::PaceOf paceOf);
 
     // COM2, else COM1 (through Option1, which reopens it), or the port asked for (1..4, through
     // its option), then a fresh time base and an idle bus. A port that does not open is said in a
@@ -25,14 +28,17 @@ class SerialPorts : public QObject {
 
   private:
     void optionSelected(int port);
+    // The port just opened: how its CTS follows SDA, and the pace it runs at.
+    void opened(int port);
     static QByteArray portText(int port);
     // "COM2: " and why the last open failed, for a box.
     QString whyNot(int port) const;
 
     QWidget* window_;
     line::LineInterface& line_;
-    line::I2cBus& bus_;
+    receiver::Receiver& rx_;
     Controls& controls_;
+    receiver::PaceOf paceOf_;
     bool loading_ = false;
     int selectedAtPress_ = 0;  // the option selected when the current click began
 };

@@ -38,7 +38,7 @@ std::optional<int> parseReplyCount(const std::string& text) {
 FrameOutcome runChipFrame(line::LineInterface& line, const std::vector<int>& frame, int replyBytes,
                           const BusSetup& setup) {
     FrameOutcome outcome;
-    BusPort bus = openBusPort(line, setup.port);
+    BusPort bus = openBusPort(line, setup);
     if (bus.refuses(outcome)) return outcome;
     const receiver::CommandAnswer a =
         receiver::runCommand(bus.session.receiver(), frame, replyBytes);

@@ -10,12 +10,12 @@ namespace modes {
 std::optional<BusStepChoice> parseBusStep(const QString& text) {
     const QString t = text.trimmed().toLower();
     if (t == QStringLiteral("standard")) return BusStepChoice{};
-    if (t == QStringLiteral("auto")) return BusStepChoice{BusStepChoice::Kind::Auto};
+    if (t == QStringLiteral("auto")) return BusStepChoice{BusStepChoice::Kind::Auto, {}};
     bool number = false;
     const double ms = t.toDouble(&number);
-    if (!number || !(ms >= line::kShortestStepMs) || ms > line::kStandardStepMs)
-        return std::nullopt;
-    return BusStepChoice{BusStepChoice::Kind::Ms, ms};
+    const std::optional<line::BusPace> pace = line::BusPace::ofStep(ms);
+    if (!number || !pace) return std::nullopt;
+    return BusStepChoice{BusStepChoice::Kind::Step, *pace};
 }
 
 std::string checkBusStep(const QString& text) {
@@ -26,87 +26,97 @@ std::string checkBusStep(const QString& text) {
            stepText(line::kStandardStepMs) + ", which holds on any board)";
 }
 
-PacedLine::PacedLine(line::LineInterface& inner, std::optional<BusStepChoice> given,
-                     PortSettings* settings, Say say)
-    : ForwardingLine(inner), given_(given), settings_(settings), say_(std::move(say)) {}
+PortPaces::PortPaces(std::optional<BusStepChoice> given, PortSettings* settings, Say say)
+    : given_(given), settings_(settings), say_(std::move(say)) {}
 
-std::int16_t PacedLine::OPENCOM(const char* portText) {
-    const std::int16_t opened = inner().OPENCOM(portText);
-    port_ = portText ? line::portNumber(portText).value_or(0) : 0;
-    if (opened != 0) inner().setBusStepMs(stepFor(port_));
-    return opened;
-}
-
-void PacedLine::setReadBack(const line::ReadBack& readBack) {
-    inner().setReadBack(readBack);
-    const double stepMs = busStepMs();
+line::BusPace PortPaces::operator()(int port, const line::ReadBack& readBack) {
+    const line::BusPace pace = chosen(port);
     const double callMs = line::msOfNs(readBack.lineCallNs);
-    if (!readBack.measured || !line::fasterThanStandard(stepMs) || callMs <= stepMs) return;
-    if (!toldCalls_.insert(port_).second) return;
+    if (!readBack.measured || !pace.fasterThanStandard() || callMs <= pace.stepMs()) return pace;
+    if (!toldCalls_.insert(port).second) return pace;
     char text[200];
     std::snprintf(text, sizeof text,
                   "COM%d's line calls take %.3f ms, longer than the %s step: the calls set the "
                   "pace there (a USB adapter gains nothing from a shorter step)",
-                  port_, callMs, stepText(stepMs).c_str());
+                  port, callMs, stepText(pace.stepMs()).c_str());
     say_(text);
+    return pace;
 }
 
-void PacedLine::sayOnce(int port, const std::string& text) {
+void PortPaces::sayOnce(int port, const std::string& text) {
     if (told_.insert(port).second) say_(text);
 }
 
-double PacedLine::stepFor(int port) {
+line::BusPace PortPaces::chosen(int port) {
     const std::string com = line::portName(port);
-    if (!given_)
-        return settings_ ? remembered(port, settings_->busStep(port)) : line::kStandardStepMs;
+    if (!given_) return settings_ ? written(port) : line::BusPace{};
     switch (given_->kind) {
         case BusStepChoice::Kind::Standard:
-            if (settings_ && !settings_->busStep(port).isEmpty()) {
-                settings_->rememberBusStep(port, {});
+            if (settings_ && !settings_->paceText(port).isEmpty()) {
+                settings_->rememberPaceText(port, {});
                 sayOnce(port, com + " back at the standard pace for later starts too");
             }
-            return line::kStandardStepMs;
-        case BusStepChoice::Kind::Ms:
-            sayOnce(port, com + " runs the bus at " + stepText(given_->ms) + " steps");
-            return given_->ms;
+            return {};
+        case BusStepChoice::Kind::Step:
+            sayOnce(port, com + " runs the bus at " + stepText(given_->pace.stepMs()) + " steps");
+            return given_->pace;
         case BusStepChoice::Kind::Auto:
             if (settings_ &&
-                parseBusStep(settings_->busStep(port)).value_or(BusStepChoice{}).kind !=
+                parseBusStep(settings_->paceText(port)).value_or(BusStepChoice{}).kind !=
                     BusStepChoice::Kind::Auto) {
-                settings_->rememberBusStep(port, QStringLiteral("auto"));
+                settings_->rememberPaceText(port, QStringLiteral("auto"));
             }
-            return remembered(port, QStringLiteral("auto"));
+            return probed(port);
     }
-    return line::kStandardStepMs;
+    return {};
 }
 
-double PacedLine::remembered(int port, const QString& pace) {
+line::BusPace PortPaces::written(int port) {
     const std::string com = line::portName(port);
-    if (pace.isEmpty()) return line::kStandardStepMs;
-    // What ports.ini says, as --bus-step would take it ("Auto" and " 0.05" written by hand too).
-    const std::optional<BusStepChoice> own = parseBusStep(pace);
+    const QString text = settings_->paceText(port);
+    if (text.isEmpty()) return {};
+    // As --bus-step would take it ("Auto" and " 0.05" written by hand too).
+    const std::optional<BusStepChoice> own = parseBusStep(text);
     if (!own) {
-        sayOnce(port, com + "'s bus step '" + pace.toStdString() + "' in " +
+        sayOnce(port, com + "'s bus step '" + text.toStdString() + "' in " +
                           settings_->fileName().toStdString() + " is none: the standard pace (" +
-                          checkBusStep(pace) + ")");
-        return line::kStandardStepMs;
+                          checkBusStep(text) + ")");
+        return {};
     }
-    if (own->kind == BusStepChoice::Kind::Standard) return line::kStandardStepMs;
-    if (own->kind == BusStepChoice::Kind::Ms) {
-        sayOnce(port, com + " runs the bus at " + stepText(own->ms) + " steps, as " +
-                          settings_->fileName().toStdString() + " says");
-        return own->ms;
+    switch (own->kind) {
+        case BusStepChoice::Kind::Standard:
+            return {};
+        case BusStepChoice::Kind::Step:
+            sayOnce(port, com + " runs the bus at " + stepText(own->pace.stepMs()) + " steps, as " +
+                              settings_->fileName().toStdString() + " says");
+            return own->pace;
+        case BusStepChoice::Kind::Auto:
+            return probed(port);
     }
-    const std::optional<double> probed = settings_ ? settings_->probedStep(port) : std::nullopt;
-    if (!probed) {
-        sayOnce(port, com + " has not been probed: the standard " +
-                          stepText(line::kStandardStepMs) + " steps (--probe " + com +
-                          " finds the board's)");
-        return line::kStandardStepMs;
+    return {};
+}
+
+line::BusPace PortPaces::probed(int port) {
+    const std::string com = line::portName(port);
+    const ProbedStep p = settings_ ? settings_->probedStep(port) : ProbedStep{};
+    switch (p.kind) {
+        case ProbedStep::Kind::NotProbed:
+            sayOnce(port, com + " has not been probed: the standard " +
+                              stepText(line::kStandardStepMs) + " steps (--probe " + com +
+                              " finds the board's)");
+            return {};
+        case ProbedStep::Kind::NoneHeld:
+            sayOnce(port, com + "'s last probe found no step that holds: the standard " +
+                              stepText(line::kStandardStepMs) + " steps (--probe " + com +
+                              " says why)");
+            return {};
+        case ProbedStep::Kind::Recommended:
+            sayOnce(port, com + " runs the bus at " + stepText(p.pace.stepMs()) +
+                              " steps, as its last probe recommended (--bus-step standard goes "
+                              "back)");
+            return p.pace;
     }
-    sayOnce(port, com + " runs the bus at " + stepText(*probed) +
-                      " steps, as its last probe recommended (--bus-step standard goes back)");
-    return *probed;
+    return {};
 }
 
 }  // namespace modes

@@ -36,8 +36,9 @@ bool BusPort::wentAway(BusOutcome& outcome, const std::string& when) const {
     return true;
 }
 
-BusPort openBusPort(line::LineInterface& line, std::optional<int> port) {
-    BusPort bus{receiver::PortSession(line, line::portsToTry(port)), {}};
+BusPort openBusPort(line::LineInterface& line, const BusSetup& setup) {
+    const std::optional<int> port = setup.port;
+    BusPort bus{receiver::PortSession(line, line::portsToTry(port), setup.paceOf), {}};
     if (!bus.session.opened()) {
         bus.opening = {kNoPort, notOpenedLine(port)};
         return bus;

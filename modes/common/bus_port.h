@@ -29,6 +29,7 @@ struct BusOutcome {
 // in the line it is handed.
 struct BusSetup {
     std::optional<int> port;  // COMn; none: COM2, else COM1 (line::portsToTry)
+    receiver::PaceOf paceOf;  // the pace of the port as it opens; none: the standard one
     std::function<bool()> stopRequested = [] { return false; };
     // What a reset or a band's start had to do otherwise (a port that refuses a break).
     receiver::Notice notice = [](const std::string&) {};
@@ -54,8 +55,8 @@ struct BusPort {
 // from being read on it: no port opened (kNoPort), a device without modem lines (kNoPort: it is
 // no serial port), a CTS that does not follow SDA as measured at the open (kFailed: a check).
 // Where the bus can be used, it runs at the real-time priority the line gets until the port is
-// let go.
-BusPort openBusPort(line::LineInterface& line, std::optional<int> port);
+// let go, at the pace the setup chooses for the port.
+BusPort openBusPort(line::LineInterface& line, const BusSetup& setup);
 
 // "COM2 did not open (see --probe)", "COM2 and COM1 did not open (see --probe)".
 std::string notOpenedLine(std::optional<int> port);

@@ -7,6 +7,7 @@ namespace modes {
 BusSetup busSetupOf(const ModeContext& c) {
     BusSetup setup;
     setup.port = c.options.port;
+    setup.paceOf = c.paceOf;
     setup.stopRequested = c.stopRequested;
     setup.notice = [&c](const std::string& text) {
         c.out << std::flush;

@@ -10,7 +10,7 @@
 #include "line/line_interface.h"
 #include "modes/common/bus_port.h"
 #include "modes/common/options.h"
-#include "modes/common/port_memory.h"
+#include "modes/common/port_settings.h"
 
 namespace modes {
 
@@ -28,6 +28,9 @@ struct Backend {
     std::vector<std::string> startNotes;
     // What is remembered of each port (the probe's step, the pace to run at); nullptr: nothing.
     PortSettings* settings = nullptr;
+    // Whether what is learned of COMn is kept for later starts: not for a device --port gave
+    // for this run alone.
+    std::function<bool(int port)> portKept = [](int) { return true; };
 };
 
 // Everything a mode runs with: the line (with the trace recorder and the frame log in between
@@ -41,6 +44,8 @@ struct ModeContext {
     std::function<bool()> stopRequested;
     std::ostream& out;  // results: standard output
     std::ostream& err;  // diagnostics: standard error
+    // The pace each port runs at as it opens (--bus-step, ports.ini); none: the standard one.
+    receiver::PaceOf paceOf = {};
 };
 
 // A mode on the bus as the command line set it up: the port named after the mode, the stop flag,

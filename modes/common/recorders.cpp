@@ -7,7 +7,6 @@
 
 #include "line/forwarding_line.h"
 #include "line/port_text.h"
-#include "modes/common/bus_pace.h"
 #include "modes/common/result_file.h"
 
 namespace modes {
@@ -42,13 +41,7 @@ Recorders::~Recorders() = default;
 
 bool Recorders::install(const std::string& program, const ModeRow& row, const Options& options,
                         const Backend& backend) {
-    std::optional<BusStepChoice> given;
-    if (!options.busStep.isEmpty()) given = parseBusStep(options.busStep);
-    paced_ = std::make_unique<PacedLine>(
-        backend.line, given, backend.settings, [program](const std::string& text) {
-            std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
-        });
-    line_ = paced_.get();
+    line_ = &backend.line;
     if (!options.vcdPath.isEmpty()) {
         trace_ =
             std::make_unique<line::TraceLine>(*line_, options.vcdPath.toStdString(), backend.nowNs);

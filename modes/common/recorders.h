@@ -35,7 +35,6 @@ class Recorders {
     std::ofstream logFile_;
     std::unique_ptr<line::FrameLog> frames_;
     std::unique_ptr<line::LineInterface> report_;
-    std::unique_ptr<line::LineInterface> paced_;
 };
 
 }  // namespace modes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "line/bus_cost.h"
 #include "line/bus_pace.h"
 #include "line/time_units.h"
 #include "rds/group.h"
@@ -32,7 +33,6 @@ void restartChip(receiver::Receiver& rx) {
 
 PaceSearch searchPace(receiver::PortSession& session) {
     line::LineInterface& line = session.line();
-    receiver::Receiver& rx = session.receiver();
     PaceSearch s;
     s.lineCallMs = line::msOfNs(line.readBack().lineCallNs);
     std::optional<receiver::ChipRevision> reference;
@@ -42,27 +42,28 @@ PaceSearch searchPace(receiver::PortSession& session) {
             s.untriedBelowMs = s.trials.back().stepMs;
             break;
         }
-        line.setBusStepMs(step);
-        restartChip(rx);
-        if (!reference) reference = rx.Get_Rev();
-        PaceTrial trial{step, receiver::paceFault(rx, reference, receiver::kStartVolume)};
-        s.trials.push_back(trial);
-        if (!trial.fault.empty()) break;
+        receiver::Receiver trial(line, *line::BusPace::ofStep(step));
+        restartChip(trial);
+        if (!reference) reference = trial.Get_Rev();  // at the first, the standard step
+        PaceTrial t{step, receiver::paceTrial(trial, reference, receiver::kStartVolume)};
+        s.trials.push_back(t);
+        if (!t.fault.empty()) break;
         s.shortestMs = step;
     }
-    line.setBusStepMs(line::kStandardStepMs);
-    rx.PowerDown();
-    s.recommendedMs =
-        s.shortestMs ? std::min(2 * *s.shortestMs, line::kStandardStepMs) : line::kStandardStepMs;
+    session.receiver().PowerDown();
+    if (s.shortestMs) {
+        s.recommended = line::BusPace::ofStep(std::min(2 * *s.shortestMs, line::kStandardStepMs))
+                            .value_or(line::BusPace{});
+    }
     return s;
 }
 
-std::string paceGain(double stepMs, const line::ReadBack& port) {
-    line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs, line::kStandardStepMs};
-    const double standardMs = receiver::sweepChannelMs(receiver::Band::Am, pace);
-    pace.stepMs = stepMs;
-    const double atStepMs = receiver::sweepChannelMs(receiver::Band::Am, pace);
-    const double groups = receiver::rdsGroupsPerSecond(pace);
+std::string paceGain(line::BusPace pace, const line::ReadBack& port) {
+    const double standardMs =
+        receiver::sweepChannelMs(receiver::Band::Am, line::portPaceOf(port, line::BusPace{}));
+    const line::PortPace atPace = line::portPaceOf(port, pace);
+    const double atStepMs = receiver::sweepChannelMs(receiver::Band::Am, atPace);
+    const double groups = receiver::rdsGroupsPerSecond(atPace);
     const double sent = 1000.0 / rds::kGroupMs;
     char text[160];
     if (groups >= sent - 1e-9) {

@@ -186,13 +186,12 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
     line.DELAY(kInResetMs);
     const bool answersInReset = line::addressAnswers(rx.bus(), si::kAddress);
     const line::ReadBack port = line.readBack();
-    const line::PortPace pace{port.lineCallNs, port.delayNs, port.ctsReadNs};
     const double expectedMs = line::busCostOf(
-                                  [](line::LineInterface& l) {
-                                      receiver::Receiver r(l);
+                                  [](line::LineInterface& l, line::BusPace pace) {
+                                      receiver::Receiver r(l, pace);
                                       receiver::BandStartup(r, [](int) {}).resetChip();
                                   },
-                                  pace)
+                                  line::portPaceOf(port, {}))
                                   .timeMs;
     const std::int64_t startNs = line.nowNs();
     receiver::BandStartup(rx, [](int) {}).resetChip();
@@ -242,13 +241,17 @@ void checkTiming(line::LineInterface& line, Report& report) {
     start = line.nowNs();
     for (int i = 0; i < kTimedCalls; ++i) line.CTS();
     const std::int64_t readNs = (line.nowNs() - start) / kTimedCalls;
-    const line::PortPace pace{callNs, line.readBack().delayNs, readNs};
+    const line::PortPace pace{callNs, line.readBack().delayNs, readNs, {}};
     const auto at = [](line::PortPace p, auto sequence) {
         return line::busCostOf(sequence, p).timeMs;
     };
-    const auto byte = [](line::LineInterface& l) { line::I2cBus(l).i2cOut(0); };
-    const auto tune = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Freq(1000); };
-    const auto status = [](line::LineInterface& l) { receiver::Receiver(l).AM_Tune_Status(); };
+    const auto byte = [](line::LineInterface& l, line::BusPace p) { line::I2cBus(l, p).i2cOut(0); };
+    const auto tune = [](line::LineInterface& l, line::BusPace p) {
+        receiver::Receiver(l, p).AM_Tune_Freq(1000);
+    };
+    const auto status = [](line::LineInterface& l, line::BusPace p) {
+        receiver::Receiver(l, p).AM_Tune_Status();
+    };
     std::string text = format("one line call %.4f ms, one CTS read %.4f ms", line::msOfNs(callNs),
                               line::msOfNs(readNs));
     if (pace.readBackNs > 0) {
@@ -269,7 +272,7 @@ void checkTiming(line::LineInterface& line, Report& report) {
 
 // The shortest bus step the board holds, and the one recommended, remembered for --bus-step auto.
 void checkPace(receiver::PortSession& session, Report& report,
-               const std::function<void(double)>& remember) {
+               const std::function<void(std::optional<line::BusPace>)>& remember) {
     const PaceSearch s = searchPace(session);
     std::string tried;
     for (const PaceTrial& t : s.trials) {
@@ -280,6 +283,7 @@ void checkPace(receiver::PortSession& session, Report& report,
         report.fail("pace", tried +
                                 ": not even the standard step holds: SDA and SCL wiring, "
                                 "pull-ups, the level shifter");
+        remember(std::nullopt);
         return;
     }
     report.ok("pace", tried);
@@ -294,14 +298,14 @@ void checkPace(receiver::PortSession& session, Report& report,
                       stepText(*s.shortestMs).c_str());
     }
     std::string text = head;
-    if (s.recommendedMs >= line::kStandardStepMs) {
+    if (!s.recommended.fasterThanStandard()) {
         text += "the standard " + stepText(line::kStandardStepMs) + " it is";
     } else {
-        text += "recommended " + stepText(s.recommendedMs) +
-                " (twice it, for margin): " + paceGain(s.recommendedMs, session.line().readBack());
+        text += "recommended " + stepText(s.recommended.stepMs()) +
+                " (twice it, for margin): " + paceGain(s.recommended, session.line().readBack());
     }
     report.ok("step", text + "; remembered for --bus-step auto");
-    remember(s.recommendedMs);
+    remember(s.recommended);
 }
 
 }  // namespace
@@ -377,7 +381,9 @@ void runChecks(receiver::PortSession& session, const ProbeSetup& setup, Report& 
     if (proceed()) checkTiming(line, report);
     if (proceed()) {
         if (identified) {
-            checkPace(session, report, [&](double ms) { setup.rememberStep(session.port(), ms); });
+            checkPace(session, report, [&](std::optional<line::BusPace> step) {
+                setup.rememberStep(session.port(), step);
+            });
         } else {
             report.skip("pace", "needs a chip that names itself");
         }
@@ -422,8 +428,8 @@ int runProbe(line::LineInterface& line, const ProbeSetup& setup, std::ostream& o
         }
         return !interrupted;
     };
-    // The checks at the standard pace; the pace search tries the shorter steps itself.
-    line.setBusStepMs(line::kStandardStepMs);
+    // The checks at the standard pace (the session's receiver); the pace search tries the
+    // shorter steps with receivers of their own.
     runChecks(*session, setup, report, proceed);
     return report.failed() == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "line/adapters.h"
+#include "line/bus_pace.h"
 #include "line/line_interface.h"
 #include "receiver/receiver.h"
 
@@ -20,8 +21,10 @@ struct ProbeSetup {
     std::function<const line::AdapterProfile*(int port)> adapterOf = [](int) {
         return static_cast<const line::AdapterProfile*>(nullptr);
     };
-    // Keeps the step the probe recommends for COMn, for --bus-step auto.
-    std::function<void(int port, double stepMs)> rememberStep = [](int, double) {};
+    // Keeps the step the probe recommends for COMn, for --bus-step auto; none where not even
+    // the standard step held.
+    std::function<void(int port, std::optional<line::BusPace> step)> rememberStep =
+        [](int, std::optional<line::BusPace>) {};
 };
 
 // Brings up a board step by step and says what is wrong: the port opens; CTS follows SDA, and

@@ -7,9 +7,10 @@ namespace {
 
 int runProbeMode(ModeContext& c) {
     ProbeSetup setup{c.options.port, c.backend.deviceOf, c.stopRequested, c.backend.adapterOf};
+    // Kept for --bus-step auto, where what is learned of the port is kept at all.
     if (PortSettings* settings = c.backend.settings) {
-        setup.rememberStep = [settings](int port, double ms) {
-            settings->rememberProbedStep(port, ms);
+        setup.rememberStep = [settings, &c](int port, std::optional<line::BusPace> step) {
+            if (c.backend.portKept(port)) settings->rememberProbedStep(port, step);
         };
     }
     return runProbe(c.line, setup, c.out);

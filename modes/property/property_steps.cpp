@@ -77,7 +77,7 @@ PropertyStep parseSetProperty(const std::string& text) {
 PropertyOutcome runPropertySteps(line::LineInterface& line, const std::vector<PropertyStep>& steps,
                                  const PropertySetup& setup) {
     PropertyOutcome outcome;
-    BusPort bus = openBusPort(line, setup.port);
+    BusPort bus = openBusPort(line, setup);
     if (bus.refuses(outcome)) return outcome;
     if (std::string fault = bus.session.startBand(setup.band, setup.notice); !fault.empty()) {
         return {kFailed, std::move(fault)};

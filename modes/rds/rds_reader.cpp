@@ -54,7 +54,7 @@ std::string readerFailure(const receiver::RdsReader& reader) {
 
 RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
     RdsReading r;
-    BusPort bus = openBusPort(line, setup.port);
+    BusPort bus = openBusPort(line, setup);
     if (bus.refuses(r)) return r;
     const std::string paceFault = bus.session.startBand(receiver::Band::Fm, setup.notice);
     receiver::Receiver& rx = bus.session.receiver();

@@ -20,7 +20,7 @@ bool contains(const std::vector<int>& addresses, int address) {
 
 ScanResult runScan(line::LineInterface& line, const BusSetup& setup) {
     ScanResult result;
-    BusPort bus = openBusPort(line, setup.port);
+    BusPort bus = openBusPort(line, setup);
     if (bus.refuses(result)) return result;
     receiver::Receiver& rx = bus.session.receiver();
     if (!receiver::BandStartup(rx, [](int) {}).resetChip()) {

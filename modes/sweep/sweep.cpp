@@ -63,7 +63,7 @@ bool silentFromTheStart(const std::vector<SweepRow>& rows) {
 
 SweepResult runSweep(line::LineInterface& line, const SweepPlan& plan, const SweepSetup& setup) {
     SweepResult result;
-    BusPort bus = openBusPort(line, setup.port);
+    BusPort bus = openBusPort(line, setup);
     result.port = bus.session.port();
     if (bus.refuses(result)) return result;
     receiver::PortSession& session = bus.session;

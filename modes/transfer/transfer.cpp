@@ -23,7 +23,7 @@ std::string notAcknowledged(const line::I2cMessage& m, int index, int byte) {
 TransferOutcome runTransfer(line::LineInterface& line,
                             const std::vector<line::I2cMessage>& messages, const BusSetup& setup) {
     TransferOutcome outcome;
-    BusPort bus = openBusPort(line, setup.port);
+    BusPort bus = openBusPort(line, setup);
     if (bus.refuses(outcome)) return outcome;
     const auto stop = [&] { return !line.isOpen() || setup.stopRequested(); };
     const line::TransferResult r = line::transfer(bus.session.receiver().bus(), messages, stop);

@@ -32,13 +32,13 @@ std::string inductanceText(const WatchReading& r) {
 }  // namespace
 
 Watch::Watch(line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs,
-             receiver::Notice notice, std::optional<int> port)
-    : line_(line), plan_(plan), nowNs_(std::move(nowNs)), notice_(std::move(notice)), port_(port) {}
+             BusSetup setup)
+    : line_(line), plan_(plan), nowNs_(std::move(nowNs)), setup_(std::move(setup)) {}
 
 int Watch::start() {
-    session_.emplace(line_, line::portsToTry(port_));
+    session_.emplace(line_, line::portsToTry(setup_.port), setup_.paceOf);
     if (!session_->opened()) {
-        message_ = notOpenedLine(port_);
+        message_ = notOpenedLine(setup_.port);
         return 2;
     }
     if (!line_.readBack().follows) {
@@ -48,7 +48,7 @@ int Watch::start() {
         return 1;
     }
     session_->holdBusPriority();
-    if (std::string fault = session_->startBand(plan_.band, notice_); !fault.empty()) {
+    if (std::string fault = session_->startBand(plan_.band, setup_.notice); !fault.empty()) {
         message_ = std::move(fault);
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "line/line_interface.h"
+#include "modes/common/bus_port.h"
 #include "modes/sweep/sweep_plan.h"
 #include "receiver/band_startup.h"
 #include "receiver/coil_formulas.h"
@@ -28,11 +29,11 @@ struct WatchReading {
 // command (CTS), and the tune status. No fixed waits.
 class Watch {
   public:
-    Watch(
-        line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs,
-        receiver::Notice notice = [](const std::string&) {}, std::optional<int> port = {});
+    // `setup`: the port (none: COM2, else COM1), its pace, and what the start says.
+    Watch(line::LineInterface& line, WatchPlan plan, std::function<std::int64_t()> nowNs,
+          BusSetup setup = {});
 
-    // Opens COM2, else COM1 (or the port given), starts the band and tunes the channel. Gives 0, or
+    // Opens the port, starts the band and tunes the channel. Gives 0, or
     // 2 with message() when no port opened, or 1 when the port's CTS does not follow SDA or the
     // tune did not complete.
     int start();
@@ -49,8 +50,7 @@ class Watch {
     line::LineInterface& line_;
     WatchPlan plan_;
     std::function<std::int64_t()> nowNs_;
-    receiver::Notice notice_;
-    std::optional<int> port_;
+    BusSetup setup_;
     std::optional<receiver::PortSession> session_;
     std::int64_t startNs_ = 0;
     int peak_ = 0;

@@ -104,11 +104,7 @@ int runWatchMode(ModeContext& c) {
         (!log.open(o.csvPath) || !log.write(watchCsvHeader(plan.band) + '\n'))) {
         return cannotWrite(c.program, "readings", log);
     }
-    Watch watch(
-        c.line, plan, c.backend.nowNs,
-        [&c](const std::string& text) { c.err << c.program << ": " << text << '\n'
-                                              << std::flush; },
-        o.port);
+    Watch watch(c.line, plan, c.backend.nowNs, busSetupOf(c));
     if (const int status = watch.start(); status != 0) {
         std::fprintf(stderr, "%s: %s\n", c.program.c_str(), watch.message().c_str());
         watch.finish();

@@ -10,7 +10,7 @@ namespace modes {
 namespace {
 
 int runWindow(ModeContext& c) {
-    window::MainWindow w(c.line);
+    window::MainWindow w(c.line, c.paceOf);
     Termination::closeWindowOnSignal(w);
     // RDS read in the window where asked for now or ticked by the user before.
     PortSettings* settings = c.backend.settings;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "recording_line.h"
 
 namespace {
@@ -45,15 +47,15 @@ TEST_F(I2cBusTest, OutSendsEachBitThenClocksTheAcknowledge) {
 }
 
 // A faster pace shortens every wait by the same factor, the acknowledge pause included (2.2 ms
-// at the standard 0.2 ms step: eleven steps); the line's step is taken up at the next byte.
-TEST_F(I2cBusTest, EveryWaitFollowsTheLinesStepTheAcknowledgePauseInProportion) {
+// at the standard 0.2 ms step: eleven steps); a pace set is taken up at the next byte.
+TEST_F(I2cBusTest, EveryWaitFollowsThePacesStepTheAcknowledgePauseInProportion) {
     struct Case {
         double stepMs;
         double ackPauseMs;
     };
     for (const Case& c : {Case{0.2, 2.2}, Case{0.05, 0.55}, Case{0.01, 0.11}, Case{0.005, 0.055}}) {
         line.clear();
-        line.setBusStepMs(c.stepMs);
+        bus.setPace(*line::BusPace::ofStep(c.stepMs));
         bus.i2cOut(0xA5);
         std::vector<double> waits;
         for (const LineCall& call : line.calls) {
@@ -64,7 +66,21 @@ TEST_F(I2cBusTest, EveryWaitFollowsTheLinesStepTheAcknowledgePauseInProportion) 
         waits.pop_back();
         for (const double w : waits) EXPECT_DOUBLE_EQ(w, c.stepMs);
     }
-    EXPECT_EQ(line::ackPauseMsAt(line::kStandardStepMs), 2.2) << "exactly, at the standard step";
+    EXPECT_EQ(line::BusPace{}.ackPauseMs(), 2.2) << "exactly, at the standard step";
+}
+
+// A pace is made only from a step the bus can take: one range, whatever the step came from.
+TEST(BusPace, OnlyAStepTheBusCanTakeMakesAPace) {
+    for (const double ms : {0.001, 0.005, 0.01, 0.2}) {
+        ASSERT_TRUE(line::BusPace::ofStep(ms)) << ms;
+        EXPECT_EQ(line::BusPace::ofStep(ms)->stepMs(), ms);
+        EXPECT_EQ(line::BusPace::ofStep(ms)->fasterThanStandard(), ms < 0.2) << ms;
+    }
+    for (const double ms : {0.0, -0.01, 0.0009, 0.2000001, 2.2, std::nan(""), 1.0 / 0.0}) {
+        EXPECT_FALSE(line::BusPace::ofStep(ms)) << ms;
+    }
+    EXPECT_EQ(line::BusPace{}.stepMs(), 0.2) << "the standard pace";
+    EXPECT_FALSE(line::BusPace{}.fasterThanStandard());
 }
 
 TEST_F(I2cBusTest, OutSendsOnlyTheLowEightBits) {

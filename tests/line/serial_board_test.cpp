@@ -136,8 +136,9 @@ TEST(SerialBoard, AFasterBusThroughTheUartReadsTheBoardOrStopsLoudly) {
         sim::BoardConfig config;
         config.edges = edges;
         UartRig rig(line::kBuiltInUart, config);
-        rig.line.setBusStepMs(stepMs);
-        return modes::runSweep(rig.line, *modes::parseSweepPlan("AM:540-558:9").plan, {});
+        modes::SweepSetup setup;
+        setup.paceOf = receiver::paceAlways(*line::BusPace::ofStep(stepMs));
+        return modes::runSweep(rig.line, *modes::parseSweepPlan("AM:540-558:9").plan, setup);
     };
     const modes::SweepResult standard = sweepAt(line::kStandardStepMs, {});
     const modes::SweepResult fast = sweepAt(0.01, {});

@@ -15,16 +15,19 @@
 
 namespace {
 
+line::BusPace paceOf(double stepMs) {
+    return *line::BusPace::ofStep(stepMs);
+}
+
+// The board behind COM2, its receiver at `stepMs`.
 struct PacedBoard {
     sim::SimBoard board;
     receiver::PortSession session;
-    explicit PacedBoard(sim::BoardConfig config)
-        : board(std::move(config)), session(board, std::vector<int>{2}) {}
-    // The FM start at `stepMs`, then the check: empty where the step held.
-    std::string startAt(double stepMs) {
-        board.setBusStepMs(stepMs);
-        return session.startBand(receiver::Band::Fm);
-    }
+    PacedBoard(sim::BoardConfig config, double stepMs)
+        : board(std::move(config)),
+          session(board, std::vector<int>{2}, receiver::paceAlways(paceOf(stepMs))) {}
+    // The FM start, then the check: empty where the step held.
+    std::string start() { return session.startBand(receiver::Band::Fm); }
 };
 
 // Every step the probe tries, on a board with short edges (a few microseconds) and on one with
@@ -41,8 +44,8 @@ TEST(PaceCheck, TheShortestStepThatHoldsFollowsTheBoardsEdges) {
         for (const double step : line::kTriedStepsMs) {
             sim::BoardConfig config;
             config.edges = c.edges;
-            PacedBoard b(config);
-            const std::string fault = b.startAt(step);
+            PacedBoard b(config, step);
+            const std::string fault = b.start();
             const std::string what = std::string(c.board) + " at " + std::to_string(step);
             if (step >= c.shortestHeldMs) {
                 EXPECT_EQ(fault, "") << what;
@@ -56,7 +59,7 @@ TEST(PaceCheck, TheShortestStepThatHoldsFollowsTheBoardsEdges) {
                               "the bus does not hold at %g ms steps on COM2: ", step);
                 EXPECT_EQ(fault.rfind(head, 0), 0u) << what << ": " << fault;
             }
-            EXPECT_EQ(b.board.busStepMs(), step) << "the check leaves the step as it found it";
+            EXPECT_EQ(b.session.receiver().pace(), paceOf(step)) << "the check leaves the pace";
         }
     }
 }
@@ -72,39 +75,46 @@ TEST(PaceCheck, AStepShorterThanTheLevelShifterMisreadsTheBitAfterAChange) {
     for (const Case& c : {Case{0.02, 0x80}, Case{0.01, 0xC0}}) {
         sim::BoardConfig config;
         config.edges = {3'000, 30'000};
-        PacedBoard b(config);
-        ASSERT_EQ(b.startAt(line::kStandardStepMs), "");
-        b.board.setBusStepMs(c.stepMs);
+        PacedBoard b(config, line::kStandardStepMs);
+        ASSERT_EQ(b.start(), "");
         receiver::Receiver& rx = b.session.receiver();
+        rx.setPace(paceOf(c.stepMs));
         rx.Get_Int_Status();  // the tune's STCINT cleared: the status is CTS alone
         rx.Read_Status();
         rx.Read_Status();
         EXPECT_EQ(rx.readings().Status & 0xC1, c.status) << c.stepMs;
-        const std::string fault = receiver::paceFault(rx, std::nullopt, receiver::kStartVolume);
+        const std::string fault = receiver::paceTrial(rx, std::nullopt, receiver::kStartVolume);
         EXPECT_EQ(fault.empty(), c.status == 0x80) << c.stepMs << ": " << fault;
     }
 }
 
-// The window's start on a step the board does not hold: it says so, goes back to the standard
-// step and, started again, reads the chip right.
-TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldGoesBackToTheStandardPace) {
-    sim::BoardConfig config;
-    config.edges = sim::kSlowEdges;
-    sim::SimBoard board(config);
-    ASSERT_EQ(line::openFirstPort(board, {2}), 2);
-    board.setBusStepMs(0.01);
-    receiver::Receiver rx(board);
-    receiver::BandStartup startup(rx, [](int) {});
-    startup.startFm();
-    const std::optional<receiver::PaceFallback> fallback = startup.paceFallback();
-    ASSERT_TRUE(fallback);
-    EXPECT_EQ(fallback->stepMs, 0.01);
-    EXPECT_EQ(fallback->why.rfind("the bus does not hold at 0.01 ms steps on this port: ", 0), 0u)
-        << fallback->why;
-    EXPECT_EQ(board.busStepMs(), line::kStandardStepMs);
-    EXPECT_EQ(startup.startFm(), receiver::StartAnswer::Answered);
-    EXPECT_FALSE(startup.paceFallback());
-    EXPECT_EQ(rx.Get_Rev().partNumber, 35);
+// The window's start on a step the board does not hold: it goes back to the standard step, says
+// which step did not hold and why, and, started again, reads the chip right. A mode's start stops
+// there instead.
+TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldFallsBackOrStops) {
+    for (const receiver::OnPaceFault onFault :
+         {receiver::OnPaceFault::FallBack, receiver::OnPaceFault::Stop}) {
+        sim::BoardConfig config;
+        config.edges = sim::kSlowEdges;
+        sim::SimBoard board(config);
+        ASSERT_EQ(line::openFirstPort(board, {2}), 2);
+        receiver::Receiver rx(board, paceOf(0.01));
+        receiver::BandStartup startup(rx, [](int) {});
+        const receiver::BandStart s = receiver::startBand(startup, receiver::Band::Fm, onFault);
+        ASSERT_TRUE(s.paceFault);
+        EXPECT_EQ(s.paceFault->stepMs, 0.01);
+        EXPECT_EQ(
+            s.paceFault->why.rfind("the bus does not hold at 0.01 ms steps on this port: ", 0), 0u)
+            << s.paceFault->why;
+        if (onFault == receiver::OnPaceFault::Stop) {
+            EXPECT_EQ(rx.pace(), paceOf(0.01)) << "a mode stops at the step it was given";
+            continue;
+        }
+        EXPECT_EQ(rx.pace(), line::BusPace{});
+        EXPECT_EQ(s.answer, receiver::StartAnswer::Answered) << "started again";
+        EXPECT_FALSE(receiver::startBand(startup, receiver::Band::Fm, onFault).paceFault);
+        EXPECT_EQ(rx.Get_Rev().partNumber, 35);
+    }
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST(RdsReader, YieldsBetweenWholeTransactionsAndReadsACutReplyAgain) {
 // command: it is read again until CTS.
 TEST(RdsReader, AtTheProbesStepAReplyBeforeCtsIsReadAgain) {
     OnBoard b;
-    b.board.setBusStepMs(0.005);
+    b.rx.setPace(*line::BusPace::ofStep(0.005));
     b.tune(9140);
     b.run(3000);
     EXPECT_EQ(b.reader.state(), RdsReader::State::Reading);

@@ -65,18 +65,22 @@ class RdsLineOnBoard : public ::testing::Test {
     std::unique_ptr<window::MainWindow> w;
     Frames frames;
 
+    QStringList messages;
+
     void SetUp() override {
-        window::setMessageHandler([](QWidget*, const QString&, const QString&) {});
+        window::setMessageHandler(
+            [this](QWidget*, const QString& text, const QString&) { messages.append(text); });
     }
     void TearDown() override {
         w.reset();
         window::setMessageHandler({});
     }
-    void open() {
+    // The window on the board, its ports at `pace`.
+    void open(line::BusPace pace = {}) {
         board = std::make_unique<sim::SimBoard>(config);
         bus = std::make_unique<testing_support::WatchedBus>(*board);
         bus->onFrame = [this](const std::string& f) { frames.push_back(f); };
-        w = std::make_unique<window::MainWindow>(*bus);
+        w = std::make_unique<window::MainWindow>(*bus, receiver::paceAlways(pace));
         w->load();
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -231,8 +235,7 @@ TEST_F(RdsLineOnBoard, ATextWiderThanTheLineScrollsThrough) {
 // On a faster bus (the step the probe recommends for the board) the reply read right after the
 // command may come before the chip is done, and is read again.
 TEST_F(RdsLineOnBoard, ReadsAtTheProbesStepToo) {
-    open();
-    board->setBusStepMs(0.005);
+    open(*line::BusPace::ofStep(0.005));
     // At this pace the bus hardly moves the board's clock, and the line waits a group's time on
     // the toolkit's: the board's time goes on while the window waits, as it would.
     QTimer clock;
@@ -242,7 +245,7 @@ TEST_F(RdsLineOnBoard, ReadsAtTheProbesStepToo) {
     click("Command1");
     tune("9140");
     ASSERT_TRUE(shows([](const QLabel* l) { return l->text().startsWith("BENCH FM"); }));
-    EXPECT_EQ(board->busStepMs(), 0.005) << "the pace held";
+    EXPECT_TRUE(messages.isEmpty()) << "the pace held: " << messages.join(u'|').toStdString();
     expectNoneCut();
 }
 

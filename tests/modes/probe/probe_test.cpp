@@ -53,7 +53,9 @@ Probed probe(sim::BoardConfig config, std::optional<int> port = std::nullopt,
                             [&] { return linesOut() >= stopAfter; },
                             [&adapter](int) { return &adapter; }};
     std::optional<double> remembered;
-    setup.rememberStep = [&remembered](int, double ms) { remembered = ms; };
+    setup.rememberStep = [&remembered](int, std::optional<line::BusPace> step) {
+        remembered = step ? step->stepMs() : 0;
+    };
     Unplugging unplugging(board, [&] { return linesOut() >= unplugAfter; });
     Probed p{modes::runProbe(unplugging, setup, out), {}, out.str(), {}};
     p.rememberedStepMs = remembered;

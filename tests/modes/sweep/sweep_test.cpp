@@ -76,9 +76,9 @@ TEST(Sweep, MediumWaveFindsTheStationsAndTheCoilAtEveryChannel) {
 TEST(Sweep, AFasterBusReadsTheSameRowsOrStopsWhereTheBoardDoesNotHoldIt) {
     const auto sweepAt = [](double stepMs, sim::BoardConfig config) {
         sim::SimBoard board(std::move(config));
-        board.setBusStepMs(stepMs);
         std::int64_t startNs = 0;
         modes::SweepSetup setup;
+        setup.paceOf = receiver::paceAlways(*line::BusPace::ofStep(stepMs));
         setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
         const modes::SweepResult r =
             modes::runSweep(board, *modes::parseSweepPlan("AM:531-1602:9").plan, setup);

@@ -1,4 +1,4 @@
-#include "app/port_settings.h"
+#include "app/port_devices.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +83,7 @@ PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
                          PortSettings& settings, const line::DevicePlaces& places) {
     PortMapping m;
     for (int port = 1; port <= line::kPortCount; ++port) {
-        const QString device = settings.remembered(port);
+        const QString device = settings.device(port);
         if (device.isEmpty()) continue;
         m.map[static_cast<std::size_t>(port - 1)] = device;
         m.origin[static_cast<std::size_t>(port - 1)] = PortOrigin::Remembered;
@@ -93,7 +93,7 @@ PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
         const auto i = static_cast<std::size_t>(a.port - 1);
         const std::string com = line::portName(a.port);
         if (a.device == QStringLiteral("default")) {
-            settings.forget(a.port);
+            settings.forgetDevice(a.port);
             m.map[i] = defaults[i];
             m.origin[i] = PortOrigin::Default;
             m.notes.push_back("forgot " + com + "'s mapping: back to " + defaults[i].toStdString());
@@ -110,7 +110,7 @@ PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
             m.notes.push_back(com + " = " + d.note);
             continue;
         }
-        settings.remember(a.port, d.device);
+        settings.rememberDevice(a.port, d.device);
         m.origin[i] = PortOrigin::Given;
         std::string note = "remembered " + com + " = " + d.device.toStdString();
         if (d.device != QFileInfo(a.device).absoluteFilePath() && d.device != a.device) {

@@ -1,8 +1,6 @@
-#include "modes/common/port_memory.h"
+#include "modes/common/port_settings.h"
 
 #include <QSettings>
-
-#include "line/bus_pace.h"
 
 namespace modes {
 namespace {
@@ -23,41 +21,43 @@ PortSettings::PortSettings(const QString& file)
 
 PortSettings::~PortSettings() = default;
 
-QString PortSettings::remembered(int port) const {
+QString PortSettings::device(int port) const {
     return settings_->value(key("ports", port)).toString();
 }
 
-void PortSettings::remember(int port, const QString& device) {
+void PortSettings::rememberDevice(int port, const QString& device) {
     settings_->setValue(key("ports", port), device);
 }
 
-void PortSettings::forget(int port) {
+void PortSettings::forgetDevice(int port) {
     settings_->remove(key("ports", port));
 }
 
-std::optional<double> PortSettings::probedStep(int port) const {
+ProbedStep PortSettings::probedStep(int port) const {
+    const QString kept = settings_->value(key("probedStep", port)).toString().trimmed();
+    if (kept == QStringLiteral("none")) return {ProbedStep::Kind::NoneHeld, {}};
     bool number = false;
-    const double ms = settings_->value(key("probedStep", port)).toDouble(&number);
-    // A probe recommends a step from the ones it tries; anything else was written by hand.
-    if (!number || !(ms >= line::kShortestStepMs) || ms > line::kStandardStepMs) {
-        return std::nullopt;
-    }
-    return ms;
+    const double ms = kept.toDouble(&number);
+    // A probe recommends a step the bus can take; anything else was written by hand.
+    const std::optional<line::BusPace> pace = line::BusPace::ofStep(ms);
+    if (!number || !pace) return {};
+    return {ProbedStep::Kind::Recommended, *pace};
 }
 
-void PortSettings::rememberProbedStep(int port, double ms) {
-    settings_->setValue(key("probedStep", port), ms);
+void PortSettings::rememberProbedStep(int port, std::optional<line::BusPace> recommended) {
+    settings_->setValue(key("probedStep", port), recommended ? QVariant(recommended->stepMs())
+                                                             : QVariant(QStringLiteral("none")));
 }
 
-QString PortSettings::busStep(int port) const {
+QString PortSettings::paceText(int port) const {
     return settings_->value(key("busStep", port)).toString().trimmed();
 }
 
-void PortSettings::rememberBusStep(int port, const QString& step) {
-    if (step.isEmpty()) {
+void PortSettings::rememberPaceText(int port, const QString& pace) {
+    if (pace.isEmpty()) {
         settings_->remove(key("busStep", port));
     } else {
-        settings_->setValue(key("busStep", port), step);
+        settings_->setValue(key("busStep", port), pace);
     }
 }
 

@@ -1,5 +1,5 @@
 // Remembered port mappings under their stable device names, with folders of their own.
-#include "app/port_settings.h"
+#include "app/port_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(PortSettings, AGivenDeviceIsRememberedByItsStableNameUntilForgotten) {
         EXPECT_TRUE(later.sync(error));
     }
     app::PortSettings after(file);
-    EXPECT_TRUE(after.remembered(2).isEmpty());
+    EXPECT_TRUE(after.device(2).isEmpty());
 }
 
 // Each of the four ports is remembered and read back on its own.
@@ -117,7 +117,7 @@ TEST(PortSettings, OnlyASerialPortThatIsThereIsRemembered) {
     EXPECT_EQ(m.errors[0].rfind("--port COM1=deafult: no device 'deafult'", 0), 0u) << m.errors[0];
     EXPECT_EQ(m.map[2], gone);
     EXPECT_EQ(m.origin[2], app::PortOrigin::ThisRun);
-    EXPECT_TRUE(settings.remembered(3).isEmpty());
+    EXPECT_TRUE(settings.device(3).isEmpty());
 }
 
 }  // namespace

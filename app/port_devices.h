@@ -10,8 +10,7 @@
 #include "line/port_list.h"
 #include "line/serial_line.h"
 #include "modes/common/options.h"
-#include "modes/common/port_memory.h"
-
+#include "modes/common/port_settings.h"
 
 namespace app {
 

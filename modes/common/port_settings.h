@@ -4,9 +4,21 @@
 #include <memory>
 #include <optional>
 
+#include "line/bus_pace.h"
+
 class QSettings;
 
 namespace modes {
+
+// What the last probe of a port found of its pace.
+struct ProbedStep {
+    enum class Kind {
+        NotProbed,    // none ran (or what is kept is no step a probe gives, 0.001 to 0.2 ms)
+        NoneHeld,     // not even the standard step held
+        Recommended,  // `pace`: the step it recommended
+    } kind = Kind::NotProbed;
+    line::BusPace pace;
+};
 
 // What the bench remembers of each port for later starts and the menu entries, kept per user
 // with Qt's settings (on Linux ~/.config/si4735-bench/ports.ini, or below $XDG_CONFIG_HOME):
@@ -21,18 +33,17 @@ class PortSettings {
     explicit PortSettings(const QString& file);         // a file of its own (tests)
     ~PortSettings();
 
-    QString remembered(int port) const;  // empty: none
-    void remember(int port, const QString& device);
-    void forget(int port);
+    QString device(int port) const;  // empty: none
+    void rememberDevice(int port, const QString& device);
+    void forgetDevice(int port);
 
-    // The step the last probe of COMn recommended, ms; none where none is kept or what is kept
-    // is no step a probe gives (0.001 to 0.2 ms).
-    std::optional<double> probedStep(int port) const;
-    void rememberProbedStep(int port, double ms);
-    // The pace COMn runs at unless the command line says: "auto", a step in ms, or empty (the
-    // standard one).
-    QString busStep(int port) const;
-    void rememberBusStep(int port, const QString& step);  // empty forgets it
+    // What the last probe of COMn found: the step it recommended, or that none held.
+    ProbedStep probedStep(int port) const;
+    void rememberProbedStep(int port, std::optional<line::BusPace> recommended);
+    // The pace COMn runs at unless the command line says, as written: "auto", a step in ms, or
+    // empty (the standard one). PortPaces reads it as --bus-step does.
+    QString paceText(int port) const;
+    void rememberPaceText(int port, const QString& pace);  // empty forgets it
 
     // Whether the window reads RDS: the "RDS" box as the user last left it.
     bool rdsLine() const;
