@@ -47,13 +47,8 @@ const ModeRow& commandMode() {
     static const std::string replyHelp = "With --command: read N bytes after the status (0 to " +
                                          std::to_string(si::kMaxReadAfterStatus) + "; default 0).";
     static const ModeRow row{.option = "command",
-                             .valueName = nullptr,
                              .help = help.c_str(),
-                             .toolkit = portWatch,
-                             .saysOpenFailures = false,
                              .positional = ModeRow::Positional::Words,
-                             .companions = {},
-                             .check = noValue,
                              .run = runCommandMode,
                              .own = {{.name = "reply",
                                       .valueName = "N",

@@ -65,8 +65,8 @@ enum class Toolkit {
 // An option that belongs to one mode beyond the one that asks for it (--reply for --command).
 struct ModeOption {
     const char* name;
-    const char* valueName;  // nullptr for a flag
-    const char* help;
+    const char* valueName = nullptr;  // nullptr for a flag
+    const char* help = "";
     // May be given several times: every value is kept, in the order given (Options::given).
     bool repeatable = false;
     // Asks for the mode by itself, as the row's own option does (--set-property).
@@ -75,21 +75,38 @@ struct ModeOption {
     std::string (*check)(const QString& value) = nullptr;
 };
 
+// An option value every value passes.
+inline std::string noValue(const QString&) {
+    return {};
+}
+// A mode on a port without a window: the serial port's hang-up watch needs an event loop.
+inline Toolkit portWatch(const Options&) {
+    return Toolkit::Core;
+}
+// A mode that needs nothing of the toolkit, and one that draws off screen (no display needed).
+inline Toolkit noToolkit(const Options&) {
+    return Toolkit::None;
+}
+inline Toolkit offscreenToolkit(const Options&) {
+    return Toolkit::Offscreen;
+}
+
 // One row a mode: how it is asked for, what it needs, and what runs it. Mutual exclusion, the
-// options that belong to one mode, the help text and the toolkit all follow from the table.
+// options that belong to one mode, the help text and the toolkit all follow from the table. What
+// most modes leave as it is has its default here.
 struct ModeRow {
-    const char* option;     // the option that asks for it; nullptr for the window
-    const char* valueName;  // nullptr for a flag
-    const char* help;
-    Toolkit (*toolkit)(const Options& options);
-    bool saysOpenFailures;  // its own output tells why a port did not open
+    const char* option;               // the option that asks for it; nullptr for the window
+    const char* valueName = nullptr;  // nullptr for a flag
+    const char* help = "";
+    Toolkit (*toolkit)(const Options& options) = portWatch;
+    bool saysOpenFailures = false;  // its own output tells why a port did not open
     // What the arguments after the options are: [COMn], FILE..., or words the mode reads
     // (Options::words) with an optional COMn after them.
-    enum class Positional { None, Port, Files, Words } positional;
-    std::vector<const char*> companions;  // shared options that only this mode takes
+    enum class Positional { None, Port, Files, Words } positional = Positional::Port;
+    std::vector<const char*> companions{};  // shared options that only this mode takes
     // Checks the option's value: empty, or one line saying what is wrong.
-    std::string (*check)(const QString& value);
-    int (*run)(ModeContext& context);
+    std::string (*check)(const QString& value) = noValue;
+    int (*run)(ModeContext& context) = nullptr;
     std::vector<ModeOption> own{};  // options of this mode alone
     bool repeats = false;           // its option may be given several times (Options::given)
     // Positional::Words: what the words are, for the line that says they are missing
@@ -99,13 +116,6 @@ struct ModeRow {
 };
 
 // Row parts several modes share.
-inline std::string noValue(const QString&) {
-    return {};
-}
-// A mode on a port without a window: the serial port's hang-up watch needs an event loop.
-inline Toolkit portWatch(const Options&) {
-    return Toolkit::Core;
-}
 inline std::vector<std::string> wordsOf(const QStringList& words) {
     std::vector<std::string> out;
     for (const QString& w : words) out.push_back(w.toStdString());

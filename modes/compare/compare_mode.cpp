@@ -29,26 +29,19 @@ int runCompareMode(ModeContext& c) {
     return 0;
 }
 
-// Drawn off screen: no display needed.
-Toolkit offscreen(const Options&) {
-    return Toolkit::Offscreen;
-}
-
 }  // namespace
 
 const ModeRow& compareMode() {
     static const ModeRow row{
         .option = "compare",
-        .valueName = nullptr,
         .help =
             "No window: draw the sweep tables named after it (written by --sweep --csv, "
             "all of one band) into one picture, --png FILE: signal and, in AM, coil "
             "inductance, each curve labelled with its file's name.",
-        .toolkit = offscreen,
+        .toolkit = offscreenToolkit,
         .saysOpenFailures = true,
         .positional = ModeRow::Positional::Files,
         .companions = {"png"},
-        .check = noValue,
         .run = runCompareMode};
     return row;
 }

@@ -11,26 +11,18 @@ int runListPortsMode(ModeContext& c) {
     return 0;
 }
 
-Toolkit none(const Options&) {
-    return Toolkit::None;
-}
-
 }  // namespace
 
 const ModeRow& listPortsMode() {
     static const ModeRow row{
         .option = "list-ports",
-        .valueName = nullptr,
         .help =
             "No window: list the serial ports of this system with what is known of them "
             "(device, stable /dev/serial/by-id name, description, maker, serial number, USB "
             "vendor:product, driver and what the adapter means for the bench) and the COMn "
             "each is mapped to now.",
-        .toolkit = none,
-        .saysOpenFailures = false,
+        .toolkit = noToolkit,
         .positional = ModeRow::Positional::None,
-        .companions = {},
-        .check = noValue,
         .run = runListPortsMode};
     return row;
 }

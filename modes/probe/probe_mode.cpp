@@ -21,16 +21,11 @@ int runProbeMode(ModeContext& c) {
 const ModeRow& probeMode() {
     static const ModeRow row{
         .option = "probe",
-        .valueName = nullptr,
         .help =
             "No window: check the board step by step (port, CTS read-back, reset, address, "
             "chip identity, line timing) and say what is wrong. Probes COM2, else COM1, or "
             "the port named after it. Exit status 0 all passed, 1 a check failed, 2 no port.",
-        .toolkit = portWatch,
         .saysOpenFailures = true,
-        .positional = ModeRow::Positional::Port,
-        .companions = {},
-        .check = noValue,
         .run = runProbeMode};
     return row;
 }

@@ -52,10 +52,6 @@ const ModeRow& propertyMode() {
             "--set-property may be given several times and run in the order given, after the "
             "one start (a power-up brings the chip's defaults back). Exit status 0 all taken, "
             "1 the chip refused one (ERR) or did not answer, 2 bad numbers or no port.",
-        .toolkit = portWatch,
-        .saysOpenFailures = false,
-        .positional = ModeRow::Positional::Port,
-        .companions = {},
         .check = checkGet,
         .run = runPropertyMode,
         .own = {{.name = "set-property",

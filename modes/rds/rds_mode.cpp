@@ -220,9 +220,6 @@ const ModeRow& rdsMode() {
             "--rds FM:91.4 --seconds 30. Exit status 0 groups were read, 1 no RDS on the "
             "channel or the chip failed, 2 bad arguments or no port.",
         .toolkit = rdsToolkit,
-        .saysOpenFailures = false,
-        .positional = ModeRow::Positional::Port,
-        .companions = {},
         .check = checkChannel,
         .run = runRdsMode,
         .own = {{.name = "rds-decode",
@@ -232,14 +229,10 @@ const ModeRow& rdsMode() {
                          "a group. A malformed line is named on standard error and passed over. "
                          "Exit status 0 every line read, 1 a line was malformed, 2 no such file.",
                  .choosesMode = true},
-                {.name = "json",
-                 .valueName = nullptr,
-                 .help = "With --rds: JSON lines on a terminal too."},
+                {.name = "json", .help = "With --rds: JSON lines on a terminal too."},
                 {.name = "hex",
-                 .valueName = nullptr,
                  .help = "With --rds: RDS Spy hex lines, one a group, ---- for a block lost."},
                 {.name = "rbds",
-                 .valueName = nullptr,
                  .help = "With --rds and --rds-decode: programme types by their North American "
                          "(RBDS) names."},
                 {.name = "seconds",

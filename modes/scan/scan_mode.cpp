@@ -31,15 +31,8 @@ const ModeRow& scanMode() {
         hexByte(receiver::si4735::kSenHighAddress) +
         " with SEN high) named under it. Exit status 0 something answered, 1 nothing did, 2 no "
         "port.";
-    static const ModeRow row{.option = "scan",
-                             .valueName = nullptr,
-                             .help = help.c_str(),
-                             .toolkit = portWatch,
-                             .saysOpenFailures = false,
-                             .positional = ModeRow::Positional::Port,
-                             .companions = {},
-                             .check = noValue,
-                             .run = runScanMode};
+    static const ModeRow row{
+        .option = "scan", .help = help.c_str(), .toolkit = portWatch, .run = runScanMode};
     return row;
 }
 

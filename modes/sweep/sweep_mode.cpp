@@ -141,8 +141,6 @@ const ModeRow& sweepMode() {
             "status 0 all channels tuned, 1 one "
             "did not (or Ctrl+C), 2 bad arguments or no port.",
         .toolkit = sweepToolkit,
-        .saysOpenFailures = false,
-        .positional = ModeRow::Positional::Port,
         .companions = {"csv", "png"},
         .check = checkSweepPlan,
         .run = runSweepMode};

@@ -25,7 +25,6 @@ int runTransferMode(ModeContext& c) {
 const ModeRow& transferMode() {
     static const ModeRow row{
         .option = "transfer",
-        .valueName = nullptr,
         .help =
             "No window: send MSG... in i2ctransfer's syntax: w<N>@<addr> and N bytes writes, "
             "r<N>@<addr> reads N bytes (the last one NAKed); @<addr> may be left out after the "
@@ -34,11 +33,7 @@ const ModeRow& transferMode() {
             "the receiver expects between a command and its reply. Each read is printed on a "
             "line of its own (0x80 0x01 ...). E.g. --transfer w1@0x11 0x14 r1. Exit status 0 "
             "all went through, 1 a byte was not acknowledged, 2 bad messages or no port.",
-        .toolkit = portWatch,
-        .saysOpenFailures = false,
         .positional = ModeRow::Positional::Words,
-        .companions = {},
-        .check = noValue,
         .run = runTransferMode,
         .wordsAre = "the messages to send (w<N>@<addr> <byte>..., r<N>@<addr>)",
         .checkWords = checkMessages};

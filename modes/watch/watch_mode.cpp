@@ -142,8 +142,6 @@ const ModeRow& watchMode() {
             "and coil inductance, for peaking a ferrite antenna. E.g. AM:1100 or FM:98.4. "
             "Ctrl+C ends it.",
         .toolkit = watchToolkit,
-        .saysOpenFailures = false,
-        .positional = ModeRow::Positional::Port,
         .companions = {"csv", "chart"},
         .check = checkWatchPlan,
         .run = runWatchMode};

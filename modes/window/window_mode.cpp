@@ -41,13 +41,9 @@ Toolkit window(const Options&) {
 
 const ModeRow& windowMode() {
     static const ModeRow row{.option = nullptr,
-                             .valueName = nullptr,
                              .help = "",
                              .toolkit = window,
-                             .saysOpenFailures = false,
-                             .positional = ModeRow::Positional::Port,
                              .companions = {"rds-line"},
-                             .check = noValue,
                              .run = runWindow};
     return row;
 }
