@@ -13,11 +13,6 @@ using namespace chip;
 
 namespace {
 
-// AM seeks stay inside the band they start in: long wave, medium wave (the seek band
-// properties) or short wave.
-constexpr int kLongWaveTop = 279;
-constexpr int kShortWaveBottom = 2300;
-
 std::uint8_t hi(int v) {
     return static_cast<std::uint8_t>((v >> 8) & 0xFF);
 }
@@ -99,126 +94,6 @@ Signal ChipModel::signal(int freq, std::int64_t nowNs) const {
 bool ChipModel::meetsSeekThresholds(const Signal& s) const {
     return s.snrDb >= *property(band().snrThreshold) &&
            s.rssiDbuv >= *property(band().rssiThreshold);
-}
-
-int ChipModel::frequency(std::int64_t nowNs) {
-    settle(nowNs);
-    if (!tuner_.seek) return tuner_.freq;
-    const Seek& s = *tuner_.seek;
-    const auto stepped = static_cast<int>((nowNs - s.startNs) / (timing_.*band().channelNs));
-    return s.from + s.spacing * std::min(stepped, s.channels);
-}
-
-void ChipModel::settle(std::int64_t nowNs) {
-    // The tuner stood still only from the end of a tune or a seek: RDS counts from there.
-    if (tuner_.tuneDoneNs && nowNs >= *tuner_.tuneDoneNs) {
-        if (mode_ == Mode::Fm) rds_.retune(*tuner_.tuneDoneNs);
-        tuner_.tuneDoneNs.reset();
-        tuner_.stcInt = true;
-    }
-    const std::int64_t channelNs = timing_.*band().channelNs;
-    const std::int64_t seekEndNs =
-        tuner_.seek ? later(tuner_.seek->startNs, tuner_.seek->channels * channelNs) : 0;
-    if (tuner_.seek && nowNs >= seekEndNs) {
-        if (mode_ == Mode::Fm) rds_.retune(seekEndNs);
-        const Seek s = *tuner_.seek;
-        tuner_.freq = s.from + s.spacing * s.channels;
-        tuner_.bandLimit = s.bandLimit;
-        tuner_.seek.reset();
-        tuner_.stcInt = true;
-    }
-}
-
-// Seeking up, only the top of the band the seek starts in matters.
-int ChipModel::seekTop() const {
-    if (mode_ == Mode::Am && tuner_.freq <= kLongWaveTop) return kLongWaveTop;
-    if (mode_ == Mode::Am && tuner_.freq >= kShortWaveBottom) return band().maxFreq;
-    return *property(band().seekTop);
-}
-
-void ChipModel::startSeek(std::int64_t nowNs) {
-    const int top = seekTop();
-    Seek s;
-    s.from = tuner_.freq;
-    s.spacing = std::max(1, *property(band().spacing));
-    s.startNs = nowNs;
-    // Up, no wrap: step channel by channel until one is good enough or the band ends.
-    for (int f = tuner_.freq + s.spacing;; f += s.spacing) {
-        if (f > top) {
-            s.bandLimit = true;
-            break;
-        }
-        ++s.channels;
-        if (meetsSeekThresholds(signal(f, nowNs))) break;
-    }
-    tuner_.seek = s;
-    tuner_.bandLimit = false;
-}
-
-void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
-    const int f = frequency(nowNs);
-    if (cancel && tuner_.seek) {
-        tuner_.freq = f;
-        tuner_.seek.reset();
-        tuner_.stcInt = true;
-        if (mode_ == Mode::Fm) rds_.retune(nowNs);
-    }
-    const Signal s = signal(f, nowNs);
-    const int cap = antenna_.capacitor(f * band().kHzPerUnit, band().fm);
-    const auto resp1 = static_cast<std::uint8_t>((tuner_.bandLimit ? 0x80 : 0) |
-                                                 (meetsSeekThresholds(s) ? 0x01 : 0));
-    // FM byte 6 is the multipath indicator; only byte 7 carries its capacitor.
-    reply_ = {0,      resp1, hi(f), lo(f), lo(s.rssiDbuv), lo(s.snrDb), band().fm ? lo(0) : hi(cap),
-              lo(cap)};
-    if (intAck) tuner_.stcInt = false;
-}
-
-void ChipModel::rsqStatus(std::int64_t nowNs) {
-    const Signal s = signal(frequency(nowNs), nowNs);
-    reply_ = {0,
-              0,
-              static_cast<std::uint8_t>(meetsSeekThresholds(s) ? 0x01 : 0),
-              0,
-              lo(s.rssiDbuv),
-              lo(s.snrDb)};
-}
-
-bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::int64_t nowNs) {
-    const ChipBand& own = band();
-    const std::size_t n = b.size();
-    if (cmd == own.tuneFreq) {
-        const int f = n == 5 ? b[2] * 256 + b[3] : -1;
-        if (f < own.minFreq || f > own.maxFreq || timing_.refused.count(f) != 0) return false;
-        receiveRds(nowNs);  // the old channel's groups up to now, into the FIFO
-        settle(nowNs);
-        tuner_.seek.reset();
-        tuner_.freq = f;
-        tuner_.bandLimit = false;
-        tuner_.stcInt = false;
-        // A new tune replaces one still running: only its own end can set STCINT.
-        tuner_.tuneDoneNs.reset();
-        if (timing_.neverComplete.count(f) == 0) {
-            tuner_.tuneDoneNs = later(nowNs, timing_.*own.channelNs);
-        }
-        return true;
-    }
-    if (cmd == own.seekStart && n >= 2) {
-        receiveRds(nowNs);
-        settle(nowNs);
-        tuner_.tuneDoneNs.reset();
-        tuner_.stcInt = false;
-        startSeek(nowNs);
-        return true;
-    }
-    if (cmd == own.tuneStatus && n == 2) {
-        tuneStatus((b[1] & 0x01) != 0, (b[1] & 0x02) != 0, nowNs);
-        return true;
-    }
-    if (cmd == own.rsqStatus && n == 2) {
-        rsqStatus(nowNs);
-        return true;
-    }
-    return false;  // malformed, or a command of the other band
 }
 
 // Runs one command; false when the chip does not accept it (ERR).

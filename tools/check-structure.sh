@@ -6,7 +6,8 @@
 #     the sweep (its plans and its table); common/ sees only itself.
 #   - No function in any room, tests and benchmarks included, runs over 80 lines, but for the
 #     tests named below whose body is one table of cases.
-#   - app/ holds the programs and the command line only: under 1,000 lines.
+#   - app/ holds the programs and the command line only: under 1,000 lines; a file of sim/ (the
+#     simulated board's parts) 300 at most.
 #   - Every test is a GoogleTest test: none uses QtTest's checking macros, which return from the
 #     test body on a failure or a time-out, so that GoogleTest reports a pass.
 # Needs bash, find, grep and awk; run it from anywhere.
@@ -111,6 +112,11 @@ while IFS=: read -r file number _; do
     "ASSERT_TRUE(QTest::qWaitFor(...)) and check with GoogleTest's own macros"
 done < <(grep -rnE '\bQ(VERIFY|VERIFY2|COMPARE|TRY_[A-Z_]+|FAIL|EXPECT_FAIL|SKIP)[[:space:]]*\(' \
   tests bench --include='*.cpp' --include='*.h' || true)
+
+for file in sim/*.cpp sim/*.h; do
+  n=$(wc -l <"$file")
+  ((n <= 300)) || say "$file has $n lines (300 at most: a part of the board a file)"
+done
 
 lines=$(cat app/*.cpp app/*.h | wc -l)
 ((lines < 1000)) || say "app/ has $lines lines (under 1,000: the programs and the command line only)"

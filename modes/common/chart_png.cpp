@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QLineSeries>
 #include <QPixmap>
 #include <QValueAxis>
 #include <algorithm>
@@ -43,6 +44,28 @@ QValueAxis* frequencyAxis(const QString& title, double from, double to) {
     a->setTickInterval(interval);
     a->setTickAnchor(std::ceil(from / interval) * interval);
     return a;
+}
+
+void addSweepAxes(QChart& chart, const SweepAxes& a) {
+    auto* frequency = frequencyAxis(
+        a.fm ? QStringLiteral("frequency (MHz)") : QStringLiteral("frequency (kHz)"), a.from, a.to);
+    frequency->setLabelFormat(a.fm ? QStringLiteral("%.1f") : QStringLiteral("%d"));
+    auto* level = axis(a.levelTitle, 0, a.levelTop * 1.1);
+    level->setLabelFormat(QStringLiteral("%d"));
+    chart.addAxis(frequency, Qt::AlignBottom);
+    chart.addAxis(level, Qt::AlignLeft);
+    for (QLineSeries* curve : a.levelCurves) {
+        curve->attachAxis(frequency);
+        curve->attachAxis(level);
+    }
+    if (!a.coilTop) return;
+    auto* inductance = axis(QStringLiteral("coil inductance (µH)"), 0, *a.coilTop * 1.25);
+    inductance->setLabelFormat(QStringLiteral("%d"));
+    chart.addAxis(inductance, Qt::AlignRight);
+    for (QLineSeries* curve : a.coilCurves) {
+        curve->attachAxis(frequency);
+        curve->attachAxis(inductance);
+    }
 }
 
 QByteArray chartPng(QChart* chart) {

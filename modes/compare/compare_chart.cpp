@@ -43,8 +43,9 @@ std::unique_ptr<QChart> comparisonChart(const std::vector<SweepTable>& tables) {
     for (const SweepTable& t : tables) {
         auto* signal = new QLineSeries;
         signal->setName(QString::fromStdString(t.name) + QStringLiteral(": signal (dBµV)"));
-        auto* coil = new QLineSeries;
-        coil->setName(QString::fromStdString(t.name) + QStringLiteral(": coil (µH)"));
+        // A coil's curve in AM only: an FM table has no inductance.
+        QLineSeries* coil = am ? new QLineSeries : nullptr;
+        if (coil) coil->setName(QString::fromStdString(t.name) + QStringLiteral(": coil (µH)"));
         for (const SweepTable::Point& p : t.points) {
             from = std::min(from, p.frequency);
             to = std::max(to, p.frequency);
@@ -52,44 +53,27 @@ std::unique_ptr<QChart> comparisonChart(const std::vector<SweepTable>& tables) {
                 signal->append(p.frequency, *p.rssiDbuv);
                 top = std::max(top, *p.rssiDbuv);
             }
-            if (p.inductanceUh) {
+            if (coil && p.inductanceUh) {
                 coil->append(p.frequency, *p.inductanceUh);
                 coilTop = std::max(coilTop, *p.inductanceUh);
             }
         }
         chart->addSeries(signal);
         signalCurves.push_back(signal);
-        if (am) {
+        if (coil) {
             chart->addSeries(coil);
             coilCurves.push_back(coil);
-        } else {
-            delete coil;
         }
     }
-    auto* frequency = frequencyAxis(
-        am ? QStringLiteral("frequency (kHz)") : QStringLiteral("frequency (MHz)"), from, to);
-    frequency->setLabelFormat(am ? QStringLiteral("%d") : QStringLiteral("%.1f"));
-    auto* level = axis(QStringLiteral("signal strength (dBµV)"), 0, top * 1.1);
-    level->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(frequency, Qt::AlignBottom);
-    chart->addAxis(level, Qt::AlignLeft);
-    for (QLineSeries* s : signalCurves) {
-        s->attachAxis(frequency);
-        s->attachAxis(level);
-    }
-    if (am) {
-        auto* inductance = axis(QStringLiteral("coil inductance (µH)"), 0, coilTop * 1.25);
-        inductance->setLabelFormat(QStringLiteral("%d"));
-        chart->addAxis(inductance, Qt::AlignRight);
-        for (std::size_t i = 0; i < coilCurves.size(); ++i) {
-            coilCurves[i]->attachAxis(frequency);
-            coilCurves[i]->attachAxis(inductance);
-            // The coil in its signal's colour, thicker.
-            QPen pen = coilCurves[i]->pen();
-            pen.setColor(signalCurves[i]->pen().color());
-            coilCurves[i]->setPen(pen);
-            drawIn(coilCurves[i], i, 3.5);
-        }
+    addSweepAxes(*chart,
+                 {!am, from, to, QStringLiteral("signal strength (dBµV)"), top, signalCurves,
+                  am ? std::optional<double>(coilTop) : std::nullopt, coilCurves});
+    for (std::size_t i = 0; i < coilCurves.size(); ++i) {
+        // The coil in its signal's colour, thicker.
+        QPen pen = coilCurves[i]->pen();
+        pen.setColor(signalCurves[i]->pen().color());
+        coilCurves[i]->setPen(pen);
+        drawIn(coilCurves[i], i, 3.5);
     }
     for (std::size_t i = 0; i < signalCurves.size(); ++i) drawIn(signalCurves[i], i, 2);
     QStringList names;

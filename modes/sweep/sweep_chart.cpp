@@ -24,8 +24,9 @@ std::unique_ptr<QChart> sweepChart(const SweepPlan& plan, const std::vector<Swee
     signal->setName(QStringLiteral("signal strength (dBµV)"));
     auto* snr = new QLineSeries;
     snr->setName(QStringLiteral("SNR (dB)"));
-    auto* coil = new QLineSeries;
-    coil->setName(QStringLiteral("coil inductance (µH)"));
+    // The coil's curve in AM only: in FM the capacitor tunes no coil of the bench's.
+    QLineSeries* coil = fm ? nullptr : new QLineSeries;
+    if (coil) coil->setName(QStringLiteral("coil inductance (µH)"));
     double top = 10;
     double coilMax = 0;
     for (const SweepRow& row : rows) {
@@ -34,36 +35,21 @@ std::unique_ptr<QChart> sweepChart(const SweepPlan& plan, const std::vector<Swee
         signal->append(x(row.channel), row.readings.RSSI);
         snr->append(x(row.channel), row.readings.SNR);
         top = std::max(top, static_cast<double>(std::max(row.readings.RSSI, row.readings.SNR)));
-        if (endStop) continue;  // the inductance is only a bound there
+        if (endStop || !coil) continue;  // at an end stop the inductance is only a bound
         coil->append(x(row.channel), row.inductanceUh);
         coilMax = std::max(coilMax, row.inductanceUh);
     }
+    SweepAxes axes{
+        fm,  x(plan.from),  x(plan.to),   QStringLiteral("signal strength (dBµV), SNR (dB)"),
+        top, {signal, snr}, std::nullopt, {}};
     chart->addSeries(signal);
     chart->addSeries(snr);
-
-    auto* frequency =
-        frequencyAxis(fm ? QStringLiteral("frequency (MHz)") : QStringLiteral("frequency (kHz)"),
-                      x(plan.from), x(plan.to));
-    frequency->setLabelFormat(fm ? QStringLiteral("%.1f") : QStringLiteral("%d"));
-    auto* level = axis(QStringLiteral("signal strength (dBµV), SNR (dB)"), 0, top * 1.1);
-    level->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(frequency, Qt::AlignBottom);
-    chart->addAxis(level, Qt::AlignLeft);
-    for (QLineSeries* s : {signal, snr}) {
-        s->attachAxis(frequency);
-        s->attachAxis(level);
-    }
-    if (!fm) {
+    if (coil) {
         chart->addSeries(coil);
-        auto* inductance =
-            axis(QStringLiteral("coil inductance (µH)"), 0, std::max(1.0, coilMax * 1.25));
-        inductance->setLabelFormat(QStringLiteral("%d"));
-        chart->addAxis(inductance, Qt::AlignRight);
-        coil->attachAxis(frequency);
-        coil->attachAxis(inductance);
-    } else {
-        delete coil;
+        axes.coilTop = std::max(0.8, coilMax);  // an axis of 1 uH at least
+        axes.coilCurves = {coil};
     }
+    addSweepAxes(*chart, axes);
 
     chart->setTitle(fm ? QStringLiteral("FM sweep %1 to %2 MHz, step %3 kHz")
                              .arg(x(plan.from), 0, 'f', 2)
