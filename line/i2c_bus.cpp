@@ -30,7 +30,7 @@ void I2cBus::i2cStop() {
     dtr(1);     // SDA low (SCL may be low or high here)
     rts(0);     // SCL released
     dtr(0);     // SDA rises while SCL is high: STOP, bus idle
-    breathe();  // at real-time priority: the rest of the machine's turn, between frames
+    yieldAtRealtime();  // at real-time priority: the rest of the machine's turn, between frames
 }
 
 int I2cBus::i2cOut(std::int64_t value) {

@@ -24,7 +24,7 @@ bool realtimeGranted() {
     return realtimeNow;
 }
 
-void breathe() {
+void yieldAtRealtime() {
     if (realtimeNow) std::this_thread::sleep_for(kBreath);
 }
 

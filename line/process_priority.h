@@ -56,6 +56,6 @@ bool realtimeGranted();
 // At real-time priority, gives the rest of the machine the processor for a moment (about a
 // tenth of a millisecond, slept): the bus master does so after every frame, so that nothing
 // spins longer than one frame at a time and a watch left running leaves the desktop usable.
-void breathe();
+void yieldAtRealtime();
 
 }  // namespace line

@@ -27,21 +27,21 @@ constexpr int kSpacingLwKhz = 1;
 AmPanel::AmPanel(Controls& controls, receiver::Receiver& rx, receiver::BandStartup& startup,
                  QObject* parent)
     : QObject(parent), c_(controls), rx_(rx), startup_(startup) {
-    const auto on = [this](int n, auto handler) {
+    const auto onClick = [this](int n, auto handler) {
         connect(c_.command[n], &QPushButton::clicked, this, handler);
     };
-    on(3, [this] { start(); });
-    on(5, [this] { tune(); });
-    on(7, [this] { showReadout(); });
-    on(9, [this] { step(+9); });
-    on(10, [this] { step(-9); });
-    on(11, [this] { step(+5); });
-    on(12, [this] { step(-5); });
-    on(13, [this] { step(+1); });
-    on(14, [this] { step(-1); });
-    on(15, [this] { seek(); });
-    on(6, [this] { seekAndShow(); });
-    on(8, [this] { rsqStatus(); });
+    onClick(3, [this] { start(); });
+    onClick(5, [this] { tune(); });
+    onClick(7, [this] { showReadout(); });
+    onClick(9, [this] { step(+9); });
+    onClick(10, [this] { step(-9); });
+    onClick(11, [this] { step(+5); });
+    onClick(12, [this] { step(-5); });
+    onClick(13, [this] { step(+1); });
+    onClick(14, [this] { step(-1); });
+    onClick(15, [this] { seek(); });
+    onClick(6, [this] { seekAndShow(); });
+    onClick(8, [this] { rsqStatus(); });
 }
 
 void AmPanel::start() {
