@@ -30,6 +30,17 @@ QString attribute(const QString& dir, const char* name) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
+// The driver that serves a tty's device. Since Linux 6.5 the device is a port of the kernel's
+// serial core (its driver "port" on the serial-base bus, its parent's "ctrl"): the driver of the
+// UART is the first one above those.
+QString driverOf(const QString& device) {
+    for (QString up = device; up.count(u'/') > 1; up = QFileInfo(up).path()) {
+        const QString driver = QFileInfo(up + QStringLiteral("/driver")).symLinkTarget();
+        if (!driver.contains(QStringLiteral("/serial-base/"))) return QFileInfo(driver).fileName();
+    }
+    return {};
+}
+
 }  // namespace
 
 // From sysfs alone: no device is opened to find out what it is (Qt's own list opens 8250 ports
@@ -48,8 +59,7 @@ std::vector<SerialPortRecord> systemSerialPorts(const DevicePlaces& places) {
         if (!type.isEmpty() && type == QStringLiteral("0")) continue;  // no UART there
         SerialPortRecord r;
         r.device = places.dev + u'/' + name;
-        r.driver =
-            QFileInfo(QFileInfo(dir + QStringLiteral("/device/driver")).symLinkTarget()).fileName();
+        r.driver = driverOf(device.canonicalFilePath());
         const QString stable = stableDeviceName(r.device, places.byId);
         if (stable != r.device) r.byId = stable;
         for (QString up = device.canonicalFilePath(); up.count(u'/') > 2;

@@ -58,4 +58,30 @@ TEST(SystemPorts, EachPortTheKernelListsWithItsDriverAndNoEmptySlot) {
     EXPECT_EQ(line::adapterOf(ports[1]), line::adapterNamed("ch340"));
 }
 
+// Since Linux 6.5 a built-in UART's tty hangs below the serial core's port and controller
+// devices, on a bus of their own; its driver is the one above them.
+TEST(SystemPorts, ABuiltInUartOnACurrentKernelIsNamedByItsOwnDriver) {
+    Folders f;
+    const QString ttys = f.ttys.path();
+    const QDir root(ttys);
+    const QString platform = QStringLiteral("devices/platform/serial8250");
+    const QString ctrl = platform + QStringLiteral("/serial8250:0");
+    const QString port = ctrl + QStringLiteral("/serial8250:0.0");
+    ASSERT_TRUE(root.mkpath(port));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("ttyS0")));
+    for (const auto& [device, driver] :
+         {std::pair{platform, QStringLiteral("bus/platform/drivers/serial8250")},
+          std::pair{ctrl, QStringLiteral("bus/serial-base/drivers/ctrl")},
+          std::pair{port, QStringLiteral("bus/serial-base/drivers/port")}}) {
+        ASSERT_TRUE(root.mkpath(driver));
+        ASSERT_TRUE(QFile::link(root.filePath(driver), root.filePath(device + "/driver")));
+    }
+    ASSERT_TRUE(QFile::link(root.filePath(port), root.filePath(QStringLiteral("ttyS0/device"))));
+    write(root.filePath(QStringLiteral("ttyS0/type")), "4\n");
+    const std::vector<line::SerialPortRecord> ports = line::systemSerialPorts(f.places());
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].driver, QStringLiteral("serial8250"));
+    EXPECT_EQ(line::adapterOf(ports[0]), &line::kBuiltInUart);
+}
+
 }  // namespace
