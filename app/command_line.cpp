@@ -172,6 +172,11 @@ QString chooseMode(const Parser& p, CommandLine& result) {
         if (error.isEmpty()) error = checkValues(p, latin(own.name), own.check);
     }
     if (error.isEmpty()) takeModeValues(p, row, result.options);
+    for (const auto& [a, b] : row->oneOf) {
+        if (error.isEmpty() && p.parser.isSet(latin(a)) && p.parser.isSet(latin(b))) {
+            error = QStringLiteral("--%1 and --%2: one at a time").arg(latin(a), latin(b));
+        }
+    }
     return error;
 }
 
@@ -198,6 +203,15 @@ QString checkCompanions(const Parser& p, const ModeRow* chosen) {
         if (!owners.isEmpty() && !ownedByChosen) {
             return QStringLiteral("--") + given + QStringLiteral(" goes with ") +
                    owners.join(QStringLiteral(" or "));
+        }
+    }
+    // The options of the bus go with what drives it: elsewhere they would record nothing.
+    for (const modes::SharedOption& o : modes::sharedOptions()) {
+        if (o.bus && !chosen->onBus && p.parser.isSet(latin(o.name))) {
+            return QStringLiteral(
+                       "--%1 goes with the window and the modes that use the bus, not "
+                       "--%2")
+                .arg(latin(o.name), latin(chosen->option));
         }
     }
     return {};
@@ -266,11 +280,15 @@ QString readOptions(const Parser& p, modes::Options& o) {
     }
     for (const QString& a : p.port ? p.parser.values(*p.port) : QStringList{}) {
         const qsizetype eq = a.indexOf(u'=');
-        const auto n = eq < 0 ? std::nullopt : line::portOfName(a.left(eq).toStdString());
-        if (!n || eq + 1 >= a.size()) {
-            return QStringLiteral("--port takes COMn=device with n from 1 to 4");
+        const int n = eq < 0 ? 0 : line::portOfName(a.left(eq).toStdString()).value_or(0);
+        const QString device = a.mid(eq + 1).trimmed();
+        if (n == 0)
+            return QStringLiteral("--port takes COMn=device with n from 1 to 4, not '%1'").arg(a);
+        if (device.isEmpty()) return QStringLiteral("--port %1 names no device").arg(a);
+        for (const modes::PortAssignment& before : o.portAssignments) {
+            if (before.port == n) return QStringLiteral("--port names COM%1 twice").arg(n);
         }
-        o.portAssignments.push_back({*n, a.mid(eq + 1)});
+        o.portAssignments.push_back({n, device});
     }
     for (const auto& [own, option] : p.own) {
         if (!p.parser.isSet(*option)) continue;

@@ -18,7 +18,7 @@ const std::vector<const modes::ModeRow*>& modeTable() {
     static const std::vector<const modes::ModeRow*> table{
         &modes::windowMode(),  &modes::probeMode(),    &modes::sweepMode(), &modes::listPortsMode(),
         &modes::watchMode(),   &modes::compareMode(),  &modes::scanMode(),  &modes::transferMode(),
-        &modes::commandMode(), &modes::propertyMode(), &modes::rdsMode(),
+        &modes::commandMode(), &modes::propertyMode(), &modes::rdsMode(), &modes::rdsDecodeMode(),
     };
     return table;
 }

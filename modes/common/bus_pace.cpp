@@ -37,7 +37,7 @@ line::BusPace PortPaces::operator()(int port, const line::ReadBack& readBack) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "COM%d's line calls take %.3f ms, longer than the %s step: the calls set the "
-                  "pace there (a USB adapter gains nothing from a shorter step)",
+                  "pace there, and a shorter step gains nothing on this port",
                   port, callMs, stepText(pace.stepMs()).c_str());
     say_(text);
     return pace;

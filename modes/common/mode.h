@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "line/adapters.h"
@@ -109,6 +110,11 @@ struct ModeRow {
     int (*run)(ModeContext& context) = nullptr;
     std::vector<ModeOption> own{};  // options of this mode alone
     bool repeats = false;           // its option may be given several times (Options::given)
+    // Pairs of its own options that go one at a time (--hex and --json).
+    std::vector<std::pair<const char*, const char*>> oneOf{};
+    // It drives the bus (false: it never opens a port): the options of the bus (--vcd, --log,
+    // --bus-step) go with it.
+    bool onBus = true;
     // Positional::Words: what the words are, for the line that says they are missing
     // ("the messages to send"), and their check: empty, or one line saying what is wrong.
     const char* wordsAre = nullptr;

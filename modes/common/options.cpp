@@ -27,17 +27,20 @@ const std::vector<SharedOption>& sharedOptions() {
         {"vcd", "file",
          "Record SCL, SDA, RST and the CTS reads of the session to <file> (value change dump; "
          "PulseView and sigrok-cli decode it).",
-         &Options::vcdPath},
+         &Options::vcdPath, nullptr, nullptr, true},
         {"log", "file",
          "Write each I2C frame of the session as one line to <file> (- for standard error): "
          "time, write or read, each byte with the ACK (A) or NAK (N) that followed it.",
-         &Options::logPath},
+         &Options::logPath, nullptr, nullptr, true},
         {"bus-step", "ms",
          "The wait after each line change on the bus, in ms (the acknowledge pause follows in "
          "proportion): 'standard' for the usual 0.2 ms, which holds on any board; 'auto' for the "
          "step the port's last --probe recommended, remembered for later starts; or a step of "
          "0.001 to 0.2 ms for this run. Unless given, a port runs at the pace remembered for it.",
-         &Options::busStep, nullptr, &checkBusStep},
+         &Options::busStep, nullptr, &checkBusStep, true},
+        {"rbds", nullptr,
+         "With --rds and --rds-decode: programme types by their North American (RBDS) names.",
+         nullptr, &Options::rbds},
     };
     return options;
 }

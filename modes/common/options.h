@@ -27,6 +27,7 @@ struct Options {
     QString pngPath;       // --png: the sweep's or the comparison's picture
     bool chart = false;    // --chart: the watch in a live window
     bool rdsLine = false;  // --rds-line: the window reads RDS from the start
+    bool rbds = false;     // --rbds: programme types by their North American names
     QStringList files;     // FILE... (--compare's tables)
     QStringList words;     // the mode's words (--transfer's messages, --command's bytes)
     std::vector<PortAssignment> portAssignments;  // --port (real port only)
@@ -53,6 +54,8 @@ struct SharedOption {
     bool Options::*flag = nullptr;
     // Checks a value: empty, or one line saying what is wrong. nullptr: any value.
     std::string (*check)(const QString& value) = nullptr;
+    // It is about the bus: it goes with the window and the modes that drive the bus only.
+    bool bus = false;
 };
 const std::vector<SharedOption>& sharedOptions();
 

@@ -42,7 +42,8 @@ const ModeRow& compareMode() {
         .saysOpenFailures = true,
         .positional = ModeRow::Positional::Files,
         .companions = {"png"},
-        .run = runCompareMode};
+        .run = runCompareMode,
+        .onBus = false};
     return row;
 }
 

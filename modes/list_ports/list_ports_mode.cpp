@@ -23,7 +23,8 @@ const ModeRow& listPortsMode() {
             "each is mapped to now.",
         .toolkit = noToolkit,
         .positional = ModeRow::Positional::None,
-        .run = runListPortsMode};
+        .run = runListPortsMode,
+        .onBus = false};
     return row;
 }
 

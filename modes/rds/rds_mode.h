@@ -4,8 +4,9 @@
 
 namespace modes {
 
-// --rds FM:FREQ [COMn]: the station's RDS, live or as JSON lines or hex; --rds-decode FILE|-:
-// hex lines into JSON lines, no port.
+// --rds FM:FREQ [COMn]: the station's RDS, live or as JSON lines or hex.
 const ModeRow& rdsMode();
+// --rds-decode FILE|-: hex lines into JSON lines, no port.
+const ModeRow& rdsDecodeMode();
 
 }  // namespace modes

@@ -135,6 +135,39 @@ TEST(CommandLine, OneModeAtATimeEachOptionOnceAndWithItsMode) {
     });
 }
 
+// Pairs that make no sense are refused as the command line is read, never dropped in silence.
+TEST(CommandLine, WhatCannotGoTogetherIsRefusedAsItIsRead) {
+    const auto words = [](std::initializer_list<const char*> list) {
+        QStringList out;
+        for (const char* w : list) out << QString::fromLatin1(w);
+        return out;
+    };
+    expectEachSays({
+        {sim, words({"--rds", "FM:91.4", "--rds-decode", "x.txt"}), 2,
+         "--rds and --rds-decode: one at a time"},
+        {sim, words({"--rds-decode", "x.txt", "--json"}), 2, "--json goes with --rds"},
+        {sim, words({"--rds-decode", "x.txt", "--seconds", "5"}), 2, "--seconds goes with --rds"},
+        {sim, words({"--sweep", "AM:531-540:9", "--rbds"}), 2,
+         "--rbds goes with --rds or --rds-decode"},
+        {sim, words({"--rds", "FM:91.4", "--hex", "--json"}), 2, "--hex and --json: one at a time"},
+        {sim, words({"--rds", "FM:91.4", "--seconds", "0"}), 2,
+         "--seconds takes a time over 0 s, up to 86400 s, not '0'"},
+        {sim, words({"--compare", "a.csv", "--png", "a.png", "--vcd", "t.vcd"}), 2,
+         "--vcd goes with the window and the modes that use the bus, not --compare"},
+        {sim, words({"--list-ports", "--log", "-"}), 2,
+         "--log goes with the window and the modes that use the bus, not --list-ports"},
+        {sim, words({"--rds-decode", "x.txt", "--bus-step", "0.01"}), 2,
+         "--bus-step goes with the window and the modes that use the bus, not --rds-decode"},
+        {real, words({"--port", "COM2="}), 2, "--port COM2= names no device"},
+        {real, words({"--port", "COM2= "}), 2, "--port COM2=  names no device"},
+        {real, words({"--port", "COM2=/dev/x", "--port", "COM2=/dev/y"}), 2,
+         "--port names COM2 twice"},
+        {real, words({"--port", "COM9=/dev/x"}), 2,
+         "--port takes COMn=device with n from 1 to 4, not 'COM9=/dev/x'"},
+    });
+    EXPECT_EQ(parse(sim, words({"--rds-decode", "x.txt", "--rbds"})).status, 0);
+}
+
 TEST(CommandLine, ValuesAreCheckedBeforeAnythingRuns) {
     expectEachSays({
         {sim,

@@ -160,7 +160,7 @@ TEST(BusPace, LineCallsLongerThanTheStepAreSaidOnce) {
     ASSERT_EQ(o.said.size(), 2u);
     EXPECT_EQ(o.said[1],
               "COM2's line calls take 0.500 ms, longer than the 0.01 ms step: the calls set the "
-              "pace there (a USB adapter gains nothing from a shorter step)");
+              "pace there, and a shorter step gains nothing on this port");
     EXPECT_EQ(openWith(QStringLiteral("0.01"), {}, {}).said.size(), 1u) << "a built-in port";
     EXPECT_EQ(openWith(QStringLiteral("standard"), {}, {}, ftdi).said.size(), 0u)
         << "the standard step";
