@@ -14,15 +14,14 @@ using namespace si4735;
 
 StatusPoll Receiver::pollStatus(PollBound& bound) {
     StatusPoll p;
-    while (line_.isOpen()) {
+    do {
         bound.pollBegins();
         p.status = readBytes(1).front();
         ++p.polls;
         p.answered = answered_;
         if (!p.answered) return p;
         p.clearToSend = (p.status & kStatusCts) != 0;
-        if (p.clearToSend || bound.passed()) return p;
-    }
+    } while (!p.clearToSend && line_.isOpen() && !bound.passed());
     return p;
 }
 

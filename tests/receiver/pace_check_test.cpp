@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "line/bus_pace.h"
 #include "line/port_text.h"
 #include "receiver/band_startup.h"
 #include "receiver/port_session.h"
+#include "recording_line.h"
 #include "sim/sim_board.h"
 
 namespace {
@@ -115,6 +117,90 @@ TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldFallsBackOrStops) {
         EXPECT_FALSE(receiver::startBand(startup, receiver::Band::Fm, onFault).paceFault);
         EXPECT_EQ(rx.Get_Rev().partNumber, 35);
     }
+}
+
+// One pace trial against a chip that answers as the test says: GET_REV read three times (each
+// compared with the first and with the reference), the volume written as 0x2A and read back,
+// then written as the volume asked for and read back, every frame acknowledged.
+TEST(PaceCheck, ATrialReadsEverythingItChecks) {
+    const std::vector<int> rev{0x80, 35, '6', '0', 0, 0, '2', '0', 'D'};
+    const std::vector<int> otherRev{0x80, 34, '6', '0', 0, 0, '2', '0', 'D'};
+    const receiver::ChipRevision reference{0x80, 35, '6', '0', 0, '2', '0', 'D'};
+    const receiver::ChipRevision elsewhere{0x80, 37, '6', '0', 0, '2', '0', 'D'};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int>> replies;
+        receiver::ChipRevision reference;
+        const char* fault;  // what the fault says first; "": none
+    };
+    const std::vector<std::vector<int>> good{
+        rev, rev, rev, {0x80}, {0x80}, {0x80, 0, 0, 0x2A}, {0x80}, {0x80}, {0x80, 0, 0, 20}};
+    std::vector<std::vector<int>> thirdDiffers = good;
+    thirdDiffers[2] = otherRev;
+    std::vector<std::vector<int>> volumeMisread = good;
+    volumeMisread[5] = {0x80, 0, 0, 0x2B};
+    std::vector<std::vector<int>> afterMisread = good;
+    afterMisread[8] = {0x80, 0, 0, 21};
+    const std::vector<Case> cases{
+        {"all as it should be", good, reference, ""},
+        {"the third GET_REV differs", thirdDiffers, reference,
+         "GET_REV read status 0x80, part 35, firmware 60, revision D, then status 0x80, part 34"},
+        {"the standard step read another", good, elsewhere,
+         "GET_REV read status 0x80, part 35, firmware 60, revision D where the standard step "
+         "read status 0x80, part 37"},
+        {"the pattern read back wrong", volumeMisread, reference,
+         "RX_VOLUME written as 42 read back as 43"},
+        {"the volume after read back wrong", afterMisread, reference,
+         "RX_VOLUME written as 20 read back as 21"},
+    };
+    for (const Case& c : cases) {
+        testing_support::RecordingLine line;
+        line.ackLevel = 1;
+        for (const auto& reply : c.replies) line.queueReply(reply);
+        receiver::Receiver rx(line);
+        const std::string fault = receiver::paceTrial(rx, c.reference, 20);
+        if (*c.fault != 0) {
+            EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << c.what << ": " << fault;
+            continue;
+        }
+        EXPECT_EQ(fault, "") << c.what;
+        // Left at the volume asked for, not at the test pattern.
+        const std::vector<std::string> frames = testing_support::decodeTransactions(line.calls);
+        std::vector<std::string> volumes;
+        for (const std::string& f : frames) {
+            if (f.rfind("W 22 12 00 40 00", 0) == 0) volumes.push_back(f);
+        }
+        EXPECT_EQ(volumes,
+                  (std::vector<std::string>{"W 22 12 00 40 00 00 2A", "W 22 12 00 40 00 00 14"}));
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), "W 22 10"), 3) << "GET_REV thrice";
+    }
+    // A frame the chip did not take whole: named as the frame log writes it.
+    testing_support::RecordingLine refusing;
+    refusing.ackLevel = 1;
+    refusing.nakFromByte = 1;
+    receiver::Receiver rx(refusing);
+    EXPECT_EQ(
+        receiver::paceTrial(rx, std::nullopt, 20).rfind("a frame not acknowledged: W 22A 10N", 0),
+        0u);
+}
+
+// The reference GET_REV goes at the standard step, with a receiver of its own; the rest at the
+// receiver's faster step.
+TEST(PaceCheck, TheReferenceIsReadAtTheStandardStep) {
+    testing_support::RecordingLine line;
+    line.ackLevel = 1;
+    ASSERT_NE(line.OPENCOM("COM2:9600,N,8,1"), 0);
+    receiver::Receiver rx(line, paceOf(0.01));
+    line.clear();
+    receiver::paceFault(rx, 2);
+    std::vector<double> steps;
+    for (const testing_support::LineCall& c : line.calls) {
+        if (c.kind == testing_support::LineCall::Delay) steps.push_back(c.ms);
+    }
+    ASSERT_GT(steps.size(), 20u);
+    EXPECT_EQ(steps.front(), 0.2) << "the reference's START";
+    EXPECT_EQ(steps.back(), 0.01) << "the trial's last STOP";
+    EXPECT_EQ(rx.pace(), paceOf(0.01));
 }
 
 }  // namespace

@@ -188,4 +188,19 @@ TEST(Properties, TheBenchsOwnPropertiesAreInTheTable) {
     }
 }
 
+// A wait for the chip gives up only once its time has passed and three polls began after the chip
+// could have finished: polls before that say nothing of it.
+TEST(PollBound, OnlyPollsAfterTheChipCouldHaveFinishedCount) {
+    testing_support::RecordingLine line;
+    receiver::PollBound bound(line, line.nowNs() + 10'000'000, line.nowNs() + 5'000'000);
+    for (int i = 0; i < 5; ++i) bound.pollBegins();  // at 0 ms: before the chip could finish
+    line.DELAY(20);
+    EXPECT_FALSE(bound.passed()) << "time up, but no poll since the chip could have finished";
+    bound.pollBegins();
+    bound.pollBegins();
+    EXPECT_FALSE(bound.passed());
+    bound.pollBegins();
+    EXPECT_TRUE(bound.passed());
+}
+
 }  // namespace

@@ -86,6 +86,10 @@ std::int16_t RecordingLine::CTS() {
 }
 
 void RecordingLine::queueReply(std::initializer_list<int> bytes) {
+    queueReply(std::vector<int>(bytes));
+}
+
+void RecordingLine::queueReply(const std::vector<int>& bytes) {
     ackLevel = 1;
     reply_.insert(reply_.end(), bytes.begin(), bytes.end());
 }

@@ -64,6 +64,7 @@ class RecordingLine final : public line::LineInterface {
 
     // Bytes the chip answers with, in order, across read transactions; also makes it ack.
     void queueReply(std::initializer_list<int> bytes);
+    void queueReply(const std::vector<int>& bytes);
     void clear() { calls.clear(); }
 
   private:
