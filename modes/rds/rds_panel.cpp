@@ -8,7 +8,7 @@
 namespace modes {
 namespace {
 
-std::string format(const char* pattern, double a, double b = 0) {
+std::string panelText(const char* pattern, double a, double b = 0) {
     char text[160];
     std::snprintf(text, sizeof text, pattern, a, b);
     return text;
@@ -52,14 +52,14 @@ std::vector<std::string> rdsPanel(const rds::Station& st, const RdsReading& r, i
     clock += st.clockTime.empty() ? std::string("-") : st.clockTime;
     clock += "  AF";
     for (const auto khz : st.alternatives)
-        clock += format(" %.1f", static_cast<double>(khz) / 1000.0);
+        clock += panelText(" %.1f", static_cast<double>(khz) / 1000.0);
     clock += st.alternatives.empty() ? " -" : " MHz";
     lines.push_back(clock);
     const double rate = r.seconds > 0 ? static_cast<double>(r.groups) / r.seconds : 0.0;
-    std::string reception = format("groups %.1f a second, ", rate);
+    std::string reception = panelText("groups %.1f a second, ", rate);
     reception += std::to_string(r.overflows);
     reception += " overflows, block errors ";
-    reception += format("%.1f %%", errorPercent(r));
+    reception += panelText("%.1f %%", errorPercent(r));
     reception += r.sync ? ", sync" : ", no sync";
     lines.push_back(reception);
     // A station's texts reach the terminal as characters, never as control sequences.
@@ -70,10 +70,10 @@ std::vector<std::string> rdsPanel(const rds::Station& st, const RdsReading& r, i
 std::string rdsSummary(const RdsReading& r) {
     const double rate = r.seconds > 0 ? static_cast<double>(r.groups) / r.seconds : 0.0;
     std::string text = std::to_string(r.groups);
-    text += format(" groups in %.1f s (%.1f a second), ", r.seconds, rate);
+    text += panelText(" groups in %.1f s (%.1f a second), ", r.seconds, rate);
     text += std::to_string(r.overflows);
     text += " overflows, block errors ";
-    text += format("%.1f %%", errorPercent(r));
+    text += panelText("%.1f %%", errorPercent(r));
     return text;
 }
 
