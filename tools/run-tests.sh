@@ -19,9 +19,10 @@ cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The benchmarks are built (and warned about) once, above: under the sanitizers they measure
-# nothing worth the build.
+# nothing worth the build. Instrumented, a whole test program in one unit takes over 40 s: in
+# batches of eight the two cores share the work better (2 min 39 s against 2 min 51 s).
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBENCH_SANITIZE=ON -DBENCH_WERROR=ON \
-  -DBENCH_BENCHMARKS=OFF
+  -DBENCH_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
