@@ -1,5 +1,5 @@
 // Timing of the line layer: how far DELAY overshoots, what a long DELAY costs in CPU, and how
-// close a bus byte and a whole frame come to the sum of their waits.
+// close a bus byte and a whole frame come to the sum of their waits, at what CPU.
 #include <time.h>
 
 #include <algorithm>
@@ -66,6 +66,8 @@ void overshoot(double ms, int samples) {
 template <typename F>
 void ratio(const char* what, int repeats, F&& run) {
     std::vector<double> ratios;
+    const double cpu0 = threadCpuSeconds();
+    const auto wall0 = Clock::now();
     for (int i = 0; i < repeats; ++i) {
         NoopLine line;
         const auto start = Clock::now();
@@ -75,8 +77,11 @@ void ratio(const char* what, int repeats, F&& run) {
         ratios.push_back(tookMs / line.askedMs);
         if (i == 0) std::printf("%-28s waits sum %.1f ms\n", what, line.askedMs);
     }
-    std::printf("%-28s time / waits: median %.5f  max %.5f  (n=%d)\n", what,
-                percentile(ratios, 0.5), percentile(ratios, 1.0), repeats);
+    const double cpu = threadCpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    std::printf("%-28s time / waits: median %.5f  max %.5f  (n=%d); CPU %.0f %% of the time\n",
+                what, percentile(ratios, 0.5), percentile(ratios, 1.0), repeats,
+                100.0 * cpu / wall);
 }
 
 }  // namespace
@@ -93,6 +98,8 @@ int main() {
     const double cpu = threadCpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     std::printf("DELAY 2000 ms   CPU %.4f s of %.4f s = %.3f %%\n", cpu, wall, 100.0 * cpu / wall);
+    std::printf("the stretch of a short wait spun now: %.1f us\n",
+                static_cast<double>(line::sleepMarginNs()) / 1000.0);
 
     ratio("i2cOut one byte", 200, [](NoopLine& l) { line::I2cBus(l).i2cOut(0x5A); });
     ratio("6-byte write frame", 50, [](NoopLine& l) { receiver::Receiver(l).AM_Tune_Freq(1000); });

@@ -1,5 +1,7 @@
 #include "line/precise_wait.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -13,6 +15,9 @@
 #include <windows.h>
 // timeapi.h needs the types windows.h declares.
 #include <timeapi.h>
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,22 +29,63 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long before the deadline a sleep must end so that its wake-up latency cannot carry it past
-// the deadline; the rest is spun. Linux with 1 ns timer slack wakes within ~100 us even in a VM;
-// elsewhere a 1 ms scheduler tick is the best to be had.
-#if defined(__linux__)
-constexpr std::chrono::microseconds kSpinMargin{500};
-#else
-constexpr std::chrono::microseconds kSpinMargin{2500};
-#endif
-
 constexpr double kMaxMs = 24.0 * 3600.0 * 1000.0;
+
+// Waits this long or longer are slept whole: a few tens of microseconds late on 10 ms and more
+// is nothing, and spinning there would only take the processor from the rest of the machine.
+constexpr std::chrono::milliseconds kSleptWhole{10};
+
+// How late a sleep wakes, the figure the spun stretch must cover: the 90th percentile of the
+// last sleeps' lateness (a lateness beyond it makes that wait longer, never shorter), a little
+// over it for the time the spin itself needs to see the deadline.
+class WakeLateness {
+  public:
+    std::chrono::nanoseconds margin() const { return margin_; }
+    void sleptLate(std::chrono::nanoseconds late) {
+        recent_[next_++ % recent_.size()] = late.count();
+        filled_ = std::min(filled_ + 1, recent_.size());
+        std::array<std::int64_t, kKept> sorted = recent_;
+        const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(filled_);
+        const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(filled_ * 9 / 10);
+        std::nth_element(sorted.begin(), at, end);
+        margin_ = std::clamp(std::chrono::nanoseconds(*at) + kOver, kLeast, kMost);
+    }
+
+  private:
+    static constexpr std::size_t kKept = 64;
+    static constexpr std::chrono::nanoseconds kOver{10'000};
+    static constexpr std::chrono::nanoseconds kLeast{20'000};
+    // Past this a sleep is no use for the bus's waits: they are spun.
+    static constexpr std::chrono::nanoseconds kMost{3'000'000};
+    std::array<std::int64_t, kKept> recent_{};
+    std::size_t filled_ = 0;
+    std::size_t next_ = 0;
+    // Before any sleep was measured: what Linux with the least timer slack gives on a quiet
+    // machine, and a scheduler tick elsewhere.
+#if defined(__linux__)
+    std::chrono::nanoseconds margin_{100'000};
+#else
+    std::chrono::nanoseconds margin_{1'500'000};
+#endif
+};
+
+thread_local WakeLateness lateness;
 
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
 #endif
 }
+
+#if defined(_WIN32)
+// The high-resolution waitable timer (Windows 10 1803 on), where there is one: it wakes within
+// a few tens of microseconds instead of at the next 1 ms tick.
+HANDLE highResolutionTimer() {
+    thread_local HANDLE timer = CreateWaitableTimerExW(
+        nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    return timer;
+}
+#endif
 
 void sleepUntil(Clock::time_point wakeAt) {
 #if defined(__linux__)
@@ -52,6 +98,21 @@ void sleepUntil(Clock::time_point wakeAt) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - secs).count());
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
     }
+#elif defined(_WIN32)
+    const auto left = wakeAt - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    if (HANDLE timer = highResolutionTimer()) {
+        LARGE_INTEGER due{};
+        // Relative, in 100 ns units, negative.
+        due.QuadPart = -std::max<LONGLONG>(
+            1, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() / 100);
+        if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&
+            WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0) {
+            while (Clock::now() < wakeAt) std::this_thread::yield();
+            return;
+        }
+    }
+    std::this_thread::sleep_until(wakeAt);
 #else
     std::this_thread::sleep_until(wakeAt);
 #endif
@@ -68,10 +129,14 @@ void tightenTimerSlack() {
 #if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #elif defined(_WIN32)
-    // 1 ms scheduler ticks instead of 15.6 ms, so sleeps end within the spin margin.
+    // 1 ms scheduler ticks instead of 15.6 ms, for sleeps without the high-resolution timer.
     static const bool once = (timeBeginPeriod(1), true);
     (void)once;
 #endif
+}
+
+std::int64_t sleepMarginNs() {
+    return lateness.margin().count();
 }
 
 void preciseDelay(double ms) {
@@ -80,7 +145,18 @@ void preciseDelay(double ms) {
     const double clamped = std::fmin(ms, kMaxMs);
     const auto span = std::chrono::nanoseconds(nsAtLeastMs(clamped));
     const auto deadline = start + span;
-    if (span > kSpinMargin) sleepUntil(deadline - kSpinMargin);
+    if (span >= kSleptWhole) {
+        sleepUntil(deadline);
+        return;
+    }
+    // Slept but for the stretch a sleep may wake late by, that stretch spun: the processor is
+    // the rest of the machine's most of the time, and the scheduler favours a thread that slept.
+    const auto margin = lateness.margin();
+    if (span > margin) {
+        const auto wakeAt = deadline - margin;
+        sleepUntil(wakeAt);
+        lateness.sleptLate(std::max(Clock::now() - wakeAt, Clock::duration::zero()));
+    }
     while (Clock::now() < deadline) cpuRelax();
 }
 

@@ -8,10 +8,15 @@ namespace line {
 std::int64_t monotonicNs();
 
 // Waits at least `ms` milliseconds on the monotonic clock and as little beyond that as the
-// machine allows: most of a long wait is slept, the last stretch (and every short wait, such
-// as the 0.2 ms bus step) is spun, since a plain sleep overshoots by tens of microseconds.
-// Zero, negative and NaN return at once; absurdly long waits are capped at one day.
+// machine allows. A wait of 10 ms or more is slept whole. A shorter one (the bus's steps and
+// acknowledge pauses) is slept but for its last stretch, which is spun: as long as a sleep wakes
+// late on this machine (sleepMarginNs, kept up from the last sleeps as they come back); a wait
+// shorter than that is spun whole. Zero, negative and NaN return at once; absurdly long waits
+// are capped at one day.
 void preciseDelay(double ms);
+
+// The stretch of a short wait spun on this thread now, ns: how late its sleeps have woken.
+std::int64_t sleepMarginNs();
 
 // Asks the OS to wake sleeping timers of this thread as exactly as it can (Linux timer slack).
 void tightenTimerSlack();

@@ -20,9 +20,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 TEST(PreciseDelay, NeverReturnsBeforeTheTimeGiven) {
-    // Short waits that are spun and ones that are partly slept, fractions included.
-    for (double ms : {0.2, 0.05, 0.7, 2.2, 3.3}) {
-        for (int i = 0; i < 5; ++i) {
+    // Waits shorter than a sleep wakes late (spun whole), the bus's steps and pauses (slept but
+    // for their last stretch), fractions included, and the long ones, slept whole.
+    for (double ms : {0.005, 0.05, 0.2, 0.7, 2.2, 3.3, 9.99, 10.0, 110.0}) {
+        for (int i = 0; i < (ms > 5 ? 2 : 5); ++i) {
             const auto start = Clock::now();
             line::preciseDelay(ms);
             const double took =
