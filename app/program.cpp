@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
+#if defined(__linux__)
+#include "line/realtime_kit.h"
+#endif
 #include "modes/common/bus_pace.h"
 #include "modes/common/recorders.h"
 #include "modes/common/termination.h"
@@ -22,6 +25,11 @@ int runProgram(int& argc, char** argv, const std::string& program, const Command
     for (const std::string& note : backend.startNotes) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
     }
+#if defined(__linux__)
+    // Where the account has no real-time right of its own, RealtimeKit may grant it.
+    static line::RealtimeKit realtimeKit;
+    line::setPriorityBroker(&realtimeKit);
+#endif
     modes::Recorders recorders;
     if (!recorders.install(program, row, options, backend)) return 1;
     modes::Termination::install();

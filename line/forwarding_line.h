@@ -28,6 +28,7 @@ class ForwardingLine : public LineInterface {
     ReadBack readBack() const override { return inner_.readBack(); }
     void setReadBack(const ReadBack& readBack) override { inner_.setReadBack(readBack); }
     void holdBusPriority(bool on) override { inner_.holdBusPriority(on); }
+    std::string busPriority() const override { return inner_.busPriority(); }
 
   protected:
     LineInterface& inner() { return inner_; }

@@ -75,6 +75,9 @@ class LineInterface {
     // The real port asks for real-time priority meanwhile (line/process_priority.h); boards on
     // a clock of their own have no use for it. Not the library's: it raised only the AM power-up.
     virtual void holdBusPriority(bool on) { (void)on; }
+    // What the hold in force got, in words ("real-time 10 through RealtimeKit"); empty where this
+    // line asks for no priority (a board on a clock of its own) or none is held.
+    virtual std::string busPriority() const { return {}; }
 
   protected:
     LineInterface() = default;

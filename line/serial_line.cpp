@@ -247,4 +247,8 @@ void SerialLine::holdBusPriority(bool on) {
     busPriority_.hold(on, priority_);
 }
 
+std::string SerialLine::busPriority() const {
+    return busPriority_.held() ? describe(busPriority_.grant()) : std::string();
+}
+
 }  // namespace line

@@ -43,6 +43,7 @@ class SerialLine final : public LineInterface {
     void REALTIME() override;
     void NORMALTIME() override;
     void holdBusPriority(bool on) override;
+    std::string busPriority() const override;
     bool isOpen() const override;
     std::string openFailure() const override { return openFailure_; }
     std::int64_t nowNs() const override;

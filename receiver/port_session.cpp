@@ -64,10 +64,11 @@ std::string PortSession::startBand(Band band, const Notice& notice) {
     return s.paceFault ? s.paceFault->why : std::string();
 }
 
-void PortSession::holdBusPriority() {
-    if (port_ == 0 || priorityHeld_) return;
+std::string PortSession::holdBusPriority() {
+    if (port_ == 0 || priorityHeld_) return {};
     priorityHeld_ = true;
     line_->holdBusPriority(true);
+    return line_->busPriority();
 }
 
 void PortSession::release() {

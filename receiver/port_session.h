@@ -56,8 +56,10 @@ class PortSession {
     [[nodiscard]] std::string startBand(
         Band band, const Notice& notice = [](const std::string&) {});
     // The bus runs from here to the release at the real-time priority the line can get
-    // (LineInterface::holdBusPriority): a bus mode's run. Let go before the port is.
-    void holdBusPriority();
+    // (LineInterface::holdBusPriority): a bus mode's run. Let go before the port is. What it got
+    // in words, the first time ("real-time 10 through RealtimeKit"); empty where the line asks for
+    // no priority, or it was held before.
+    std::string holdBusPriority();
     // Lets the port go now: TXD off, then closed. Later calls, and the destructor, do nothing.
     void release();
 

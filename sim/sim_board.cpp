@@ -186,5 +186,8 @@ void SimBoard::NORMALTIME() {
 void SimBoard::holdBusPriority(bool on) {
     if (config_.clock == SimClock::Mode::RealTime) busPriority_.hold(on, priority_);
 }
+std::string SimBoard::busPriority() const {
+    return busPriority_.held() ? line::describe(busPriority_.grant()) : std::string();
+}
 
 }  // namespace sim

@@ -84,6 +84,7 @@ class SimBoard final : public line::LineInterface {
     void REALTIME() override;
     void NORMALTIME() override;
     void holdBusPriority(bool on) override;
+    std::string busPriority() const override;
 
     // The USB adapter pulled: the open port is gone, and no port opens again.
     void unplug();

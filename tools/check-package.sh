@@ -21,7 +21,8 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$')
 sed 's/^/  /' <<<"$contents"
 # Man pages, the copyright file and a README that speaks of the installed programs.
 for f in ./usr/share/man/man1/i2c-bench.1.gz ./usr/share/man/man1/i2c-bench-sim.1.gz \
-         ./usr/share/doc/si4735-bench/copyright ./usr/share/doc/si4735-bench/README.md; do
+         ./usr/share/doc/si4735-bench/copyright ./usr/share/doc/si4735-bench/README.md \
+         ./usr/share/doc/si4735-bench/examples/si4735-bench.conf; do
   grep -qxF "$f" <<<"$contents" || { echo "missing from the package: $f" >&2; exit 1; }
 done
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$(realpath "$deb")" >/dev/null

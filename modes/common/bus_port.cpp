@@ -51,7 +51,11 @@ BusPort openBusPort(line::LineInterface& line, const BusSetup& setup) {
                        line::portName(n) + " " + receiver::PortSession::describe(fault, n)};
         return bus;
     }
-    bus.session.holdBusPriority();
+    // What priority the bus got, said once: the person at the bench sees why a busy machine slows
+    // it, and what to grant.
+    if (const std::string granted = bus.session.holdBusPriority(); !granted.empty()) {
+        setup.notice("priority: " + granted);
+    }
     return bus;
 }
 

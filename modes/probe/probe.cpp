@@ -233,7 +233,7 @@ bool checkIdentity(receiver::Receiver& rx, Report& report) {
     return false;
 }
 
-void checkTiming(line::LineInterface& line, Report& report) {
+void checkTiming(line::LineInterface& line, const std::string& priority, Report& report) {
     // DTR off keeps SDA released: the bus does not notice, the port does the work of a change.
     std::int64_t start = line.nowNs();
     for (int i = 0; i < kTimedCalls; ++i) line.DTR(0);
@@ -267,6 +267,7 @@ void checkTiming(line::LineInterface& line, Report& report) {
     if (line::msOfNs(callNs) > line::kTriedStepsMs[1]) {
         text += "; a line call outlasts any shorter bus step, so a shorter one gains nothing here";
     }
+    if (!priority.empty()) text += "; priority: " + priority;
     report.ok("timing", text);
 }
 
@@ -346,6 +347,8 @@ void runChecks(receiver::PortSession& session, const ProbeSetup& setup, Report& 
     const line::AdapterProfile* adapter = setup.adapterOf(session.port());
     line::LineInterface& line = session.line();
     receiver::Receiver& rx = session.receiver();
+    // Every check at the priority the modes run the bus at, so that its figures are theirs.
+    const std::string priority = session.holdBusPriority();
     const char* needsCts = "needs CTS to read the bus back (see SDA)";
     const bool sdaOk = checkSda(line, adapter, report);
     if (proceed()) {
@@ -378,7 +381,7 @@ void runChecks(receiver::PortSession& session, const ProbeSetup& setup, Report& 
             report.skip("identity", "needs a chip that acknowledges its address");
         }
     }
-    if (proceed()) checkTiming(line, report);
+    if (proceed()) checkTiming(line, priority, report);
     if (proceed()) {
         if (identified) {
             checkPace(session, report, [&](std::optional<line::BusPace> step) {

@@ -47,7 +47,9 @@ int Watch::start() {
             "--probe)";
         return 1;
     }
-    session_->holdBusPriority();
+    if (const std::string granted = session_->holdBusPriority(); !granted.empty()) {
+        setup_.notice("priority: " + granted);
+    }
     if (std::string fault = session_->startBand(plan_.band, setup_.notice); !fault.empty()) {
         message_ = std::move(fault);
         return 1;

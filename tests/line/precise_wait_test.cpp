@@ -63,6 +63,59 @@ TEST(ProcessPriority, RestoreReturnsToTheSchedulingItFound) {
 }
 #endif
 
+#if defined(__linux__)
+// Whether this process may take real-time priority itself (root, CAP_SYS_NICE, an rtprio limit).
+bool mayTakeRealtime() {
+    line::ProcessPriority probe;
+    probe.raise(line::kBusRealtimePriority);
+    return probe.grant().kind == line::PriorityGrant::Kind::Realtime;
+}
+
+int fifoPriority() {
+    sched_param p{};
+    sched_getparam(0, &p);
+    return sched_getscheduler(0) == SCHED_FIFO ? p.sched_priority : 0;
+}
+
+// The bus's priority while any hold is on, nested holds let go at the last; a power-up's raise
+// cut short inside is ended with the last hold, nothing left real-time.
+TEST(ProcessPriority, BusHoldsRaiseWhileHeldAndLetGoAtTheLastWithAPowerUpInside) {
+    if (!mayTakeRealtime()) GTEST_SKIP() << "no right to real-time priority here";
+    line::BusPriorityHolds holds;
+    line::ProcessPriority powerUp;
+    EXPECT_EQ(fifoPriority(), 0);
+    holds.hold(true, powerUp);
+    EXPECT_EQ(fifoPriority(), line::kBusRealtimePriority);
+    EXPECT_TRUE(line::realtimeGranted());
+    holds.hold(true, powerUp);  // the read-back inside a mode's run
+    holds.hold(false, powerUp);
+    EXPECT_EQ(fifoPriority(), line::kBusRealtimePriority) << "one hold still on";
+    powerUp.raise(line::kHighestPriority);
+    EXPECT_EQ(fifoPriority(), sched_get_priority_max(SCHED_FIFO));
+    holds.hold(false, powerUp);  // the power-up cut short: no NORMALTIME came
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+    EXPECT_FALSE(line::realtimeGranted());
+    EXPECT_FALSE(holds.held());
+}
+
+// A real-time thread that runs past RLIMIT_RTTIME's soft limit without a blocking call is put
+// back to normal priority by its SIGXCPU, and runs on.
+TEST(ProcessPriority, AThreadRunningTooLongAtRealTimeIsPutBackToNormal) {
+    if (!mayTakeRealtime()) GTEST_SKIP() << "no right to real-time priority here";
+    line::ProcessPriority priority;
+    priority.raise(line::kBusRealtimePriority);
+    line::armRealtimeWatchdog(20'000, 1'000'000);
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::milliseconds(100)) {
+    }
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+    EXPECT_FALSE(line::realtimeGranted());
+    line::disarmRealtimeWatchdog();
+    priority.restore();
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
+#endif
+
 #if defined(_WIN32)
 TEST(ProcessPriority, RestoreReturnsToThePriorityClassItFound) {
     const DWORD priorityClass = GetPriorityClass(GetCurrentProcess());

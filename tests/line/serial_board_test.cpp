@@ -71,7 +71,9 @@ RealPortSweep sweepThroughTheUart(const line::AdapterProfile& adapter, sim::Chip
     UartRig rig(adapter, config);
     RealPortSweep r;
     modes::SweepSetup setup;
-    setup.notice = [&r](const std::string& text) { r.notices.push_back(text); };
+    setup.notice = [&r](const std::string& text) {
+        if (text.rfind("priority: ", 0) != 0) r.notices.push_back(text);  // what the start did
+    };
     r.result = modes::runSweep(rig.line, *modes::parseSweepPlan(plan).plan, setup);
     EXPECT_FALSE(rig.serial.isOpen()) << adapter.name;
     r.faults = rig.board.slave().faults();

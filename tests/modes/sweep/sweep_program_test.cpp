@@ -126,7 +126,9 @@ TEST(Programs, ASweepWhoseReaderGoesAwayStopsAndLetsThePortGo) {
     ASSERT_TRUE(quiet.waitForFinished(30000));
     EXPECT_EQ(quiet.exitCode(), 0) << "the status of the channels measured";
     EXPECT_EQ(quiet.readAllStandardOutput().count('\n'), 3);
-    EXPECT_EQ(quiet.readAllStandardError(), QByteArray()) << "nothing said of the pipe";
+    const QByteArray said = quiet.readAllStandardError();
+    EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+    EXPECT_TRUE(said.startsWith("i2c-bench-sim: priority: ")) << "nothing said of the pipe";
 
     // The real port's program on a board without a chip: its lines let go before the close.
     PseudoTerminal pty;
