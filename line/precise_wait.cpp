@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "line/process_priority.h"
 #include "line/time_units.h"
 
 #if defined(__linux__)
@@ -35,12 +36,23 @@ constexpr double kMaxMs = 24.0 * 3600.0 * 1000.0;
 // is nothing, and spinning there would only take the processor from the rest of the machine.
 constexpr std::chrono::milliseconds kSleptWhole{10};
 
+// A thread at normal priority spins at most this long a wait: on a busy machine a thread that
+// spins uses up its share of the processor, and then wakes from each sleep behind the busy
+// processes, later and later: a watch under load at 55 % of its quiet pace, 92 % sleeping.
+constexpr std::chrono::nanoseconds kMostSpunAtNormal{60'000};
+// Spun waits this long or longer are now and then slept, to measure; shorter ones are always
+// spun: a sleep of a few microseconds wakes tens late, a fast bus's steps a quarter slower.
+constexpr std::chrono::nanoseconds kProbedFrom{100'000};
+
 // How late a sleep wakes, the figure the spun stretch must cover: the 90th percentile of the
 // last sleeps' lateness (a lateness beyond it makes that wait longer, never shorter), a little
 // over it for the time the spin itself needs to see the deadline.
 class WakeLateness {
   public:
     std::chrono::nanoseconds margin() const { return margin_; }
+    // Whether a wait too short to sleep in is to be slept all the same, to measure: one in
+    // kProbeEvery.
+    bool probeDue() { return ++spun_ % kProbeEvery == 0; }
     void sleptLate(std::chrono::nanoseconds late) {
         recent_[next_++ % recent_.size()] = late.count();
         filled_ = std::min(filled_ + 1, recent_.size());
@@ -53,6 +65,7 @@ class WakeLateness {
 
   private:
     static constexpr std::size_t kKept = 64;
+    static constexpr std::uint64_t kProbeEvery = 16;
     static constexpr std::chrono::nanoseconds kOver{10'000};
     static constexpr std::chrono::nanoseconds kLeast{20'000};
     // Past this a sleep is no use for the bus's waits: they are spun.
@@ -60,6 +73,7 @@ class WakeLateness {
     std::array<std::int64_t, kKept> recent_{};
     std::size_t filled_ = 0;
     std::size_t next_ = 0;
+    std::uint64_t spun_ = 0;
     // Before any sleep was measured: what Linux with the least timer slack gives on a quiet
     // machine, and a scheduler tick elsewhere.
 #if defined(__linux__)
@@ -151,9 +165,13 @@ void preciseDelay(double ms) {
     }
     // Slept but for the stretch a sleep may wake late by, that stretch spun: the processor is
     // the rest of the machine's most of the time, and the scheduler favours a thread that slept.
-    const auto margin = lateness.margin();
-    if (span > margin) {
-        const auto wakeAt = deadline - margin;
+    // A wait no longer than that stretch is spun whole, but now and then slept instead, so that
+    // the stretch comes down again once the machine's load that made sleeps late is gone.
+    const auto margin =
+        realtimeGranted() ? lateness.margin() : std::min(lateness.margin(), kMostSpunAtNormal);
+    const bool probe = span <= margin && span >= kProbedFrom && lateness.probeDue();
+    if (span > margin || probe) {
+        const auto wakeAt = probe ? deadline : deadline - margin;
         sleepUntil(wakeAt);
         lateness.sleptLate(std::max(Clock::now() - wakeAt, Clock::duration::zero()));
     }
