@@ -32,11 +32,14 @@ dir=$(mktemp -d)
 chmod 755 "$dir"
 load=()
 stop_load() {
-  ((${#load[@]})) && kill "${load[@]}" 2>/dev/null
+  ((${#load[@]})) || return 0
+  kill "${load[@]}" 2>/dev/null
   wait "${load[@]}" 2>/dev/null
   load=()
 }
+# Stopped or interrupted, the busy processes, the bus, polkitd and rtkit-daemon go too.
 trap 'stop_load; realtime_kit_stop; rm -rf "$dir"' EXIT
+trap 'exit 130' INT TERM
 # The account may not read the build tree.
 cp "$program" "$dir/bench"
 mkdir -p "$dir/root"
