@@ -12,7 +12,7 @@ const ChipBand kFmBand{
     .tuneFreq = FM_TUNE_FREQ,
     .seekStart = FM_SEEK_START,
     .tuneStatus = FM_TUNE_STATUS,
-    .rsqStatus = -1,
+    .rsqStatus = FM_RSQ_STATUS,
     .minFreq = 6400,
     .maxFreq = 10800,
     .kHzPerUnit = 10,

@@ -16,11 +16,14 @@ inline constexpr int GET_INT_STATUS = 0x14;
 inline constexpr int FM_TUNE_FREQ = 0x20;
 inline constexpr int FM_SEEK_START = 0x21;
 inline constexpr int FM_TUNE_STATUS = 0x22;
+inline constexpr int FM_RSQ_STATUS = 0x23;
 inline constexpr int FM_RDS_STATUS = 0x24;
+inline constexpr int FM_AGC_OVERRIDE = 0x28;
 inline constexpr int AM_TUNE_FREQ = 0x40;
 inline constexpr int AM_SEEK_START = 0x41;
 inline constexpr int AM_TUNE_STATUS = 0x42;
 inline constexpr int AM_RSQ_STATUS = 0x43;
+inline constexpr int AM_AGC_OVERRIDE = 0x48;
 inline constexpr int GPIO_CTL = 0x80;
 inline constexpr int GPIO_SET = 0x81;
 
@@ -31,6 +34,8 @@ inline constexpr std::uint8_t kRdsInt = 0x04;
 inline constexpr std::uint8_t kStcInt = 0x01;
 
 // Properties.
+inline constexpr int FM_BLEND_STEREO_THRESHOLD = 0x1105;
+inline constexpr int FM_BLEND_MONO_THRESHOLD = 0x1106;
 inline constexpr int FM_SEEK_BAND_BOTTOM = 0x1400;
 inline constexpr int FM_SEEK_BAND_TOP = 0x1401;
 inline constexpr int FM_SEEK_FREQ_SPACING = 0x1402;

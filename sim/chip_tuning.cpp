@@ -17,6 +17,9 @@ namespace {
 // properties) or short wave.
 constexpr int kLongWaveTop = 279;
 constexpr int kShortWaveBottom = 2300;
+// The stereo blend's thresholds after a power-up, dBuV.
+constexpr int kBlendStereoDefault = 49;
+constexpr int kBlendMonoDefault = 30;
 
 std::uint8_t hiByte(int v) {
     return static_cast<std::uint8_t>((v >> 8) & 0xFF);
@@ -107,12 +110,34 @@ void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
 
 void ChipModel::rsqStatus(std::int64_t nowNs) {
     const Signal s = signal(frequency(nowNs), nowNs);
+    const bool valid = meetsSeekThresholds(s);
+    if (!band().fm) {
+        reply_ = {0,
+                  0,
+                  static_cast<std::uint8_t>(valid ? 0x01 : 0),
+                  0,
+                  loByte(s.rssiDbuv),
+                  loByte(s.snrDb)};
+        return;
+    }
+    // FM: a station worth a seek sends the stereo pilot. The blend is full stereo at or above
+    // the stereo threshold, mono at or below the mono one (both at 127: mono always).
+    const int stereoAt = property(FM_BLEND_STEREO_THRESHOLD).value_or(kBlendStereoDefault);
+    const int monoAt = property(FM_BLEND_MONO_THRESHOLD).value_or(kBlendMonoDefault);
+    int blend = 0;
+    if (valid && s.rssiDbuv >= stereoAt) {
+        blend = 100;
+    } else if (valid && s.rssiDbuv > monoAt && stereoAt > monoAt) {
+        blend = 100 * (s.rssiDbuv - monoAt) / (stereoAt - monoAt);
+    }
     reply_ = {0,
               0,
-              static_cast<std::uint8_t>(meetsSeekThresholds(s) ? 0x01 : 0),
-              0,
+              static_cast<std::uint8_t>(valid ? 0x01 : 0),
+              static_cast<std::uint8_t>((valid ? 0x80 : 0) | blend),
               loByte(s.rssiDbuv),
-              loByte(s.snrDb)};
+              loByte(s.snrDb),
+              0,
+              0};
 }
 
 bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::int64_t nowNs) {
@@ -150,6 +175,8 @@ bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::
         rsqStatus(nowNs);
         return true;
     }
+    // AGCDIS and the gain index: the board's gain is not modelled.
+    if (cmd == (own.fm ? FM_AGC_OVERRIDE : AM_AGC_OVERRIDE) && n == 3) return true;
     return false;  // malformed, or a command of the other band
 }
 
