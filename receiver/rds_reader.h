@@ -78,6 +78,13 @@ class RdsReader {
     // How long before the next step, ns on the line's clock; 0: at once.
     std::int64_t waitNs() const;
     bool inTransaction() const { return transfer_.done >= 0; }
+    // Whether a command of ours waits for its reply (a property's CTS, FM_RDS_STATUS's groups):
+    // the next transaction must be ours, or the command goes out again. A caller that shares the
+    // bus lets the reader go on until this is over.
+    bool awaitingReply() const {
+        return running() && (phase_ == Phase::PropertyCts || phase_ == Phase::EmptyReply ||
+                             phase_ == Phase::Reply);
+    }
     State state() const { return state_; }
     bool running() const { return state_ == State::SettingUp || state_ == State::Reading; }
     const RdsCounts& counts() const { return counts_; }

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh dpkg-dev file desktop-file-utils appstream x11-utils \
-  g++-mingw-w64-x86-64-posix wine wine64 googletest nsis unzip rtkit
+  g++-mingw-w64-x86-64-posix wine wine64 googletest nsis unzip rtkit iproute2
 # A German locale, to show that numbers read and print with "." whatever the locale says.
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "line/time_units.h"
+#include "run_until.h"
 #include "sim/sim_board.h"
 #include "watched_bus.h"
 #include "window_fixture.h"
@@ -44,17 +45,7 @@ TEST_F(RdsLineOff, TheFmHandlersSendTheirFramesAndNothingWhileIdle) {
 
 using Frames = std::vector<std::string>;
 
-// Runs the event loop until `done`, turn after turn as the program's own loop does (QTest's
-// waits sleep between turns, and the line takes a bus step a turn); false after `ms`.
-bool runUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testing_support::runUntil;
 
 // The real window on the simulated board, the frames on the bus decoded as they go.
 class RdsLineOnBoard : public ::testing::Test {

@@ -1,0 +1,326 @@
+#include "modes/xdr/xdr_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+#include <cmath>
+
+#include "line/time_units.h"
+#include "modes/xdr/xdr_lines.h"
+#include "receiver/bands.h"
+
+namespace modes::xdr {
+namespace {
+
+// What a login is: the 40 hex digits of the hash and its "\n".
+constexpr qsizetype kLoginBytes = 41;
+// The most channels one sweep of the spectrum scan takes.
+constexpr int kMostScanChannels = 5000;
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + '\n';
+    return text;
+}
+
+}  // namespace
+
+XdrServer::XdrServer(XdrTuner& tuner, ServerSettings settings)
+    : tuner_(tuner), settings_(std::move(settings)), server_(new QTcpServer(this)) {
+    connect(server_, &QTcpServer::newConnection, this, &XdrServer::accept);
+    stepTimer_.setSingleShot(true);
+    stepTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&stepTimer_, &QTimer::timeout, this, &XdrServer::step);
+    tuner_.rds().onGroup = [this](const receiver::RdsGroupRead& g) {
+        std::vector<std::string> lines;
+        if (std::optional<std::string> pi = piLine(g.group)) lines.push_back(*pi);
+        lines.push_back(groupLine(g.group, settings_.fullRds));
+        ++counts_.groups;
+        broadcast(lines);
+    };
+}
+
+XdrServer::~XdrServer() {
+    tuner_.rds().onGroup = [](const receiver::RdsGroupRead&) {};
+    for (auto& c : clients_) {
+        if (!c->gone) c->socket->abort();
+    }
+}
+
+bool XdrServer::listen(std::string& why) {
+    if (!server_->listen(settings_.address, settings_.port)) {
+        why = server_->errorString().toStdString();
+        return false;
+    }
+    signalDueNs_ = settings_.nowNs();
+    stepTimer_.start(0);
+    return true;
+}
+
+quint16 XdrServer::serverPort() const {
+    return server_->serverPort();
+}
+
+int XdrServer::count(Client::State state) const {
+    return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [state](const auto& c) {
+        return !c->gone && c->state == state;
+    }));
+}
+
+void XdrServer::accept() {
+    while (server_->hasPendingConnections()) {
+        QTcpSocket* socket = server_->nextPendingConnection();
+        const auto open =
+            std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->gone; });
+        if (open >= settings_.maxClients) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto client = std::make_unique<Client>();
+        Client& c = *client;
+        c.socket = socket;
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
+                                settings_.socketBuffer);
+        c.salt = newSalt();
+        clients_.push_back(std::move(client));
+        connect(socket, &QTcpSocket::readyRead, this, [this, &c] { received(c); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, &c] { drop(c); });
+        c.loginTimer.setSingleShot(true);
+        connect(&c.loginTimer, &QTimer::timeout, this, [this, &c] { drop(c); });
+        c.loginTimer.start(settings_.loginMs);
+        send(c, c.salt + '\n');
+    }
+}
+
+void XdrServer::received(Client& c) {
+    if (c.gone) return;
+    QByteArray data = c.socket->readAll();
+    if (c.state == Client::State::Login) {
+        const qsizetype take = std::min(kLoginBytes - c.login.size(), data.size());
+        c.login += data.left(take);
+        data.remove(0, take);
+        if (c.login.size() < kLoginBytes) return;
+        const std::string expected = loginHash(c.salt, settings_.password);
+        loggedIn(c, sameHash(c.login.left(40).toStdString(), expected));
+        if (c.gone) return;
+    }
+    for (const char byte : data) {
+        if (byte == '\n') {
+            std::string line = c.line.toStdString();
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            c.line.clear();
+            takeLine(c, std::move(line));
+            if (c.gone) return;
+        } else if (static_cast<std::size_t>(c.line.size()) < kLongestLine) {
+            c.line += byte;
+        }
+    }
+}
+
+void XdrServer::loggedIn(Client& c, bool right) {
+    c.loginTimer.stop();
+    if (!right && !settings_.guests) {
+        send(c, "a0\n");
+        drop(c, true);
+        return;
+    }
+    const bool othersOnline = count(Client::State::User) > 0;
+    c.state = right ? Client::State::User : Client::State::Guest;
+    if (!right) {
+        send(c, "a1\n");
+    } else if (othersOnline) {
+        send(c, joined(tuner_.stateLines()));
+    }
+    sayOnline();
+}
+
+void XdrServer::sayOnline() {
+    broadcast({"o" + std::to_string(count(Client::State::User)) + "," +
+               std::to_string(count(Client::State::Guest))});
+}
+
+void XdrServer::takeLine(Client& c, std::string line) {
+    if (c.state != Client::State::User) return;  // a guest's lines go nowhere
+    if (line == "X") {
+        drop(c);
+        return;
+    }
+    if (line == "x") {
+        send(c, "\nOK\n");
+        return;
+    }
+    if (line.empty() || line[0] == 'S') {
+        scanCommand(c, line);
+        return;
+    }
+    // The web server's lock switches, and a filter index with no value: not the tuner's.
+    if (line[0] == 'w' || line[0] == 'F' || line[0] == 'N') return;
+    if (c.waiting.size() >= settings_.mostWaiting) return;
+    c.waiting.push_back(std::move(line));
+    if (!tuner_.rds().inTransaction() && !tuner_.rds().awaitingReply() && !scan_.running) {
+        stepTimer_.start(0);
+    }
+}
+
+void XdrServer::scanCommand(Client&, const std::string& text) {
+    if (text.empty()) {
+        if (scan_.running) endScan(true);
+        return;
+    }
+    // XDR-GTK's "Sa87500 Sb108000 Sc100 Sf3 Sw108000 Sz0 S" may come as one line.
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.size() < 1 || word[0] != 'S') continue;
+        const std::optional<int> n = numberAfter(word, 2);
+        const char what = word.size() > 1 ? word[1] : '\0';
+        if (what == 'a' && n) scan_.fromKhz = *n;
+        if (what == 'b' && n) scan_.toKhz = *n;
+        if (what == 'c' && n && *n > 0) scan_.stepKhz = *n;
+        if (word == "S" || word == "Sm") {
+            const bool fm = tuner_.state().mode == 0;
+            const int unit = fm ? 10 : 1;
+            const int low = fm ? 64000 : receiver::kAmRange.min;
+            const int high = fm ? 108000 : receiver::kAmRange.max;
+            const int step = std::max(unit, scan_.stepKhz / unit * unit);
+            if (scan_.fromKhz < low || scan_.toKhz > high || scan_.fromKhz > scan_.toKhz ||
+                (scan_.toKhz - scan_.fromKhz) / step > kMostScanChannels) {
+                continue;
+            }
+            scan_.stepKhz = step;
+            scan_.continuous = word == "Sm";
+            scan_.running = true;
+            scan_.atKhz = scan_.fromKhz;
+            scan_.line = "U";
+            if (!tuner_.rds().inTransaction()) stepTimer_.start(0);
+        }
+    }
+}
+
+void XdrServer::scanStep() {
+    if (scan_.atKhz > scan_.toKhz) {
+        broadcast({scan_.line});
+        if (!scan_.continuous) {
+            endScan(false);
+            return;
+        }
+        scan_.atKhz = scan_.fromKhz;
+        scan_.line = "U";
+    }
+    if (const std::optional<double> dbf = tuner_.scanChannel(scan_.atKhz)) {
+        scan_.line += std::to_string(scan_.atKhz) + "=" + numberText(*dbf) + ",";
+    }
+    scan_.atKhz += scan_.stepKhz;
+}
+
+void XdrServer::endScan(bool cancelled) {
+    scan_.running = false;
+    if (cancelled) broadcast({""});
+    tuner_.retune();
+    signalDueNs_ = settings_.nowNs();
+}
+
+void XdrServer::drop(Client& c, bool flush) {
+    if (c.gone) return;
+    c.gone = true;
+    const bool wasOnline = c.state != Client::State::Login;
+    c.loginTimer.stop();
+    QObject::disconnect(c.socket, nullptr, this, nullptr);
+    if (flush) {
+        // Closed once what was written has gone out; the socket goes with the close.
+        connect(c.socket, &QAbstractSocket::disconnected, c.socket, &QObject::deleteLater);
+        c.socket->disconnectFromHost();
+    } else {
+        c.socket->abort();
+        c.socket->deleteLater();
+    }
+    QTimer::singleShot(0, this, &XdrServer::purge);
+    if (wasOnline) sayOnline();
+}
+
+void XdrServer::purge() {
+    std::erase_if(clients_, [](const auto& c) { return c->gone; });
+}
+
+void XdrServer::send(Client& c, const std::string& lines) {
+    if (c.gone) return;
+    c.socket->write(lines.data(), static_cast<qint64>(lines.size()));
+    if (c.socket->bytesToWrite() > settings_.mostUnsent) drop(c);
+}
+
+void XdrServer::broadcast(const std::vector<std::string>& lines) {
+    const std::string text = joined(lines);
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        Client& c = *clients_[i];
+        if (!c.gone && c.state != Client::State::Login) send(c, text);
+    }
+}
+
+bool XdrServer::serveOne() {
+    const std::size_t n = clients_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        Client& c = *clients_[(nextServed_ + k) % n];
+        if (c.gone || c.waiting.empty()) continue;
+        nextServed_ = (nextServed_ + k + 1) % n;
+        const std::string line = std::move(c.waiting.front());
+        c.waiting.pop_front();
+        ++counts_.commands;
+        const std::vector<std::string> reply = tuner_.command(line);
+        if (!reply.empty()) broadcast(reply);
+        return true;
+    }
+    return false;
+}
+
+void XdrServer::readSignal() {
+    const std::int64_t startNs = settings_.nowNs();
+    const SignalReading s = tuner_.readSignal();
+    const std::int64_t endNs = settings_.nowNs();
+    // As often as asked, but the signal never takes more than two thirds of the bus: RDS and
+    // the users' commands have the rest. Due on a fixed beat, so that a signal held back by an
+    // RDS exchange is made up at once (never more than one).
+    const std::int64_t periodNs =
+        std::max(line::nsOfMs(tuner_.state().intervalMs), (endNs - startNs) * 3 / 2);
+    signalDueNs_ = std::max(signalDueNs_ + periodNs, endNs - periodNs);
+    if (!s.read) return;
+    ++counts_.signalLines;
+    broadcast({signalLine(s.rssiDbuv, s.stereo, tuner_.state().forcedMono)});
+}
+
+void XdrServer::step() {
+    receiver::RdsReader& rds = tuner_.rds();
+    if (!tuner_.receiver().line().isOpen()) return;
+    if (rds.inTransaction() || rds.awaitingReply()) {
+        // The reader's exchange is finished first: a reply read after another's transaction
+        // would be the other's.
+        if (rds.waitNs() == 0) rds.step();
+    } else if (scan_.running) {
+        scanStep();
+    } else if (settings_.nowNs() >= signalDueNs_) {
+        readSignal();
+    } else if (!serveOne() && rds.running() && rds.waitNs() == 0) {
+        rds.step();
+    }
+    schedule();
+}
+
+void XdrServer::schedule() {
+    receiver::RdsReader& rds = tuner_.rds();
+    const bool waiting = std::any_of(clients_.begin(), clients_.end(),
+                                     [](const auto& c) { return !c->gone && !c->waiting.empty(); });
+    if (rds.inTransaction() || scan_.running || (waiting && !rds.awaitingReply())) {
+        stepTimer_.start(0);
+        return;
+    }
+    std::int64_t waitNs = signalDueNs_ - settings_.nowNs();
+    if (rds.awaitingReply()) waitNs = rds.waitNs();
+    if (rds.running()) waitNs = std::min(waitNs, rds.waitNs());
+    const double ms = std::ceil(line::msOfNs(std::max<std::int64_t>(waitNs, 0)));
+    stepTimer_.start(static_cast<int>(ms));
+}
+
+}  // namespace modes::xdr

@@ -1,0 +1,331 @@
+#include "modes/xdr/xdr_tuner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "modes/xdr/xdr_lines.h"
+#include "receiver/bands.h"
+#include "receiver/channel_tune.h"
+#include "receiver/commands.h"
+
+namespace modes::xdr {
+namespace {
+
+namespace si = receiver::si4735;
+
+constexpr int FM_RSQ_STATUS = 0x23;
+constexpr int FM_AGC_OVERRIDE = 0x28;
+constexpr int AM_AGC_OVERRIDE = 0x48;
+constexpr int PROP_FM_DEEMPHASIS = 0x1100;
+constexpr int PROP_FM_CHANNEL_FILTER = 0x1102;
+constexpr int PROP_FM_BLEND_STEREO_THRESHOLD = 0x1105;
+constexpr int PROP_FM_BLEND_MONO_THRESHOLD = 0x1106;
+constexpr int PROP_RX_HARD_MUTE = 0x4001;
+constexpr int kMuteBoth = 3;
+// The blend's thresholds after a power-up, dBuV; both at 127: mono always.
+constexpr int kStereoThresholdDefault = 49;
+constexpr int kMonoThresholdDefault = 30;
+constexpr int kMonoAlways = 127;
+// RSQ status replies: resp3 bit 7 is the stereo pilot (FM), resp4 the RSSI.
+constexpr int kPilot = 0x80;
+constexpr int kSignalReadBytes = 5;  // status and RESP1..4
+// A status read again this often at most while the chip works on a command.
+constexpr int kMostStatusReads = 50;
+
+// The chip's channel filters as the protocol names them, Hz. FM: FM_CHANNEL_FILTER 0 is the
+// automatic choice. AM: AM_CHANNEL_FILTER's AMCHFILT, 0 (the protocol's automatic) taken as the
+// chip's power-up 2 kHz.
+struct Filter {
+    int hz;
+    int value;
+};
+constexpr Filter kFmFilters[] = {{0, 0}, {110000, 1}, {84000, 2}, {60000, 3}, {40000, 4}};
+constexpr Filter kAmFilters[] = {{0, 3},    {6000, 0}, {4000, 1}, {3000, 2},
+                                 {2000, 3}, {1000, 4}, {1800, 5}, {2500, 6}};
+
+// The AGC override's gain index for the protocol's A1 (highest gain), A3 (medium), A2 (lowest).
+int agcIndex(int agc, bool fm) {
+    const int lowest = fm ? 26 : 37;
+    switch (agc) {
+        case 1:
+            return 0;
+        case 3:
+            return lowest / 2;
+        default:
+            return lowest;
+    }
+}
+
+std::string line(char letter, int value) {
+    return letter + std::to_string(value);
+}
+
+}  // namespace
+
+XdrTuner::XdrTuner(receiver::PortSession& session)
+    : session_(session), reader_(session.receiver()) {}
+
+bool XdrTuner::start(std::string& why) {
+    why = session_.startBand(receiver::Band::Fm);
+    if (!why.empty()) return false;
+    state_.mode = 0;
+    state_.freqKhz = static_cast<int>(receiver::kFmDefault10kHz) * 10;
+    reader_.start();
+    return true;
+}
+
+void XdrTuner::awaitClearToSend() {
+    receiver::Receiver& rx = receiver();
+    if (!rx.pace().fasterThanStandard()) return;
+    receiver::PollBound bound = receiver::clearToSendBound(rx.line());
+    rx.pollStatus(bound);
+}
+
+std::optional<std::vector<int>> XdrTuner::replyOf(int count) {
+    receiver::Receiver& rx = receiver();
+    for (int i = 0; i < kMostStatusReads; ++i) {
+        std::vector<int> bytes = rx.readBytes(count);
+        if (!rx.answered() || !session_.portThere()) return std::nullopt;
+        if ((bytes[0] & si::kStatusCts) != 0) {
+            if ((bytes[0] & si::kStatusErr) != 0) return std::nullopt;
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
+bool XdrTuner::commandTaken(const std::vector<int>& frame) {
+    awaitClearToSend();
+    receiver().sendFrame(frame);
+    if (!receiver().answered()) return false;
+    return replyOf(1).has_value();
+}
+
+bool XdrTuner::setProperty(int property, int value) {
+    return commandTaken(
+        {si::SET_PROPERTY, 0x00, property >> 8, property & 0xFF, value >> 8, value & 0xFF});
+}
+
+SignalReading XdrTuner::readSignal() {
+    SignalReading s;
+    awaitClearToSend();
+    receiver().sendFrame({state_.mode == 0 ? FM_RSQ_STATUS : si::AM_RSQ_STATUS, si::kRsqNoAck});
+    if (!receiver().answered()) return s;
+    const std::optional<std::vector<int>> reply = replyOf(kSignalReadBytes);
+    if (!reply) return s;
+    s.read = true;
+    s.rssiDbuv = (*reply)[4];
+    s.stereo = state_.mode == 0 && ((*reply)[3] & kPilot) != 0;
+    squelchFor(s);
+    return s;
+}
+
+void XdrTuner::squelchFor(const SignalReading& s) {
+    bool mute = false;
+    if (state_.squelch == -1) mute = state_.mode == 0 && !s.stereo;
+    if (state_.squelch > 0) mute = s.rssiDbuv + kDbfOverDbuv < state_.squelch;
+    if (mute != muted_ && setProperty(PROP_RX_HARD_MUTE, mute ? kMuteBoth : 0)) muted_ = mute;
+}
+
+bool XdrTuner::startBand(int mode) {
+    reader_.stop();
+    const std::string why = session_.startBand(mode == 0 ? receiver::Band::Fm : receiver::Band::Am);
+    if (!why.empty()) return false;
+    state_.mode = mode;
+    state_.freqKhz = mode == 0 ? static_cast<int>(receiver::kFmDefault10kHz) * 10
+                               : static_cast<int>(receiver::kAmDefaultKhz);
+    muted_ = false;
+    reapply();
+    if (mode == 0) reader_.start();
+    return true;
+}
+
+void XdrTuner::reapply() {
+    const TunerState wanted = state_;
+    if (wanted.volume != 100) setVolume(wanted.volume);
+    if (wanted.agc != 0) setAgc(wanted.agc);
+    setBandwidth(wanted.bandwidthHz);
+    if (state_.mode == 0) {
+        if (wanted.deemphasis != 1) setDeemphasis(wanted.deemphasis);
+        if (wanted.forcedMono) setMono(true);
+    }
+}
+
+bool XdrTuner::tune(int kHz) {
+    const bool fm = state_.mode == 0;
+    const int channel = fm ? (kHz + 5) / 10 : kHz;
+    reader_.stop();
+    const receiver::Band band = fm ? receiver::Band::Fm : receiver::Band::Am;
+    const auto outcome =
+        receiver::tuneChannel(receiver(), band, channel, receiver::rangeOf(band).tuneMs * 8);
+    if (outcome != receiver::TuneOutcome::Ok) {
+        if (fm) reader_.start();  // the chip's verdict says whether there is anything to read
+        return false;
+    }
+    state_.freqKhz = fm ? channel * 10 : channel;
+    if (fm) reader_.start();
+    return true;
+}
+
+void XdrTuner::retune() {
+    tune(state_.freqKhz);
+}
+
+std::optional<double> XdrTuner::scanChannel(int kHz) {
+    const bool fm = state_.mode == 0;
+    const receiver::Band band = fm ? receiver::Band::Fm : receiver::Band::Am;
+    reader_.stop();
+    const auto outcome = receiver::tuneChannel(receiver(), band, fm ? (kHz + 5) / 10 : kHz,
+                                               receiver::rangeOf(band).tuneMs * 8);
+    if (outcome != receiver::TuneOutcome::Ok) return std::nullopt;
+    const SignalReading s = readSignal();
+    if (!s.read) return std::nullopt;
+    return s.rssiDbuv + kDbfOverDbuv;
+}
+
+bool XdrTuner::setVolume(int volume) {
+    if (!setProperty(si::PROP_RX_VOLUME, (volume * 63 + 50) / 100)) return false;
+    state_.volume = volume;
+    return true;
+}
+
+bool XdrTuner::setDeemphasis(int value) {
+    // FM_DEEMPHASIS: 1 is 50 us, 2 is 75 us; the chip has no "off".
+    if (state_.mode != 0 || value < 0 || value > 1) return false;
+    if (!setProperty(PROP_FM_DEEMPHASIS, value == 0 ? 1 : 2)) return false;
+    state_.deemphasis = value;
+    return true;
+}
+
+bool XdrTuner::setBandwidth(int hz) {
+    const bool fm = state_.mode == 0;
+    const auto matches = [hz](const Filter& f) { return f.hz == hz; };
+    const Filter* end = fm ? std::end(kFmFilters) : std::end(kAmFilters);
+    const Filter* f = fm ? std::find_if(std::begin(kFmFilters), end, matches)
+                         : std::find_if(std::begin(kAmFilters), end, matches);
+    if (f == end) return false;
+    if (!setProperty(fm ? PROP_FM_CHANNEL_FILTER : si::PROP_AM_CHANNEL_FILTER, f->value)) {
+        // A chip without FM_CHANNEL_FILTER chooses its filter itself: automatic is in force.
+        if (!(fm && hz == 0)) return false;
+    }
+    state_.bandwidthHz = hz;
+    return true;
+}
+
+bool XdrTuner::setAgc(int value) {
+    if (value < 0 || value > 3) return false;
+    const bool fm = state_.mode == 0;
+    // AGCDIS 0: the chip's own AGC; 1: the gain index that follows.
+    const std::vector<int> frame{fm ? FM_AGC_OVERRIDE : AM_AGC_OVERRIDE, value == 0 ? 0 : 1,
+                                 value == 0 ? 0 : agcIndex(value, fm)};
+    if (!commandTaken(frame)) return false;
+    state_.agc = value;
+    return true;
+}
+
+bool XdrTuner::setMono(bool mono) {
+    if (state_.mode != 0) return false;
+    const int stereoAt = mono ? kMonoAlways : kStereoThresholdDefault;
+    const int monoAt = mono ? kMonoAlways : kMonoThresholdDefault;
+    if (!setProperty(PROP_FM_BLEND_STEREO_THRESHOLD, stereoAt) ||
+        !setProperty(PROP_FM_BLEND_MONO_THRESHOLD, monoAt)) {
+        return false;
+    }
+    state_.forcedMono = mono;
+    return true;
+}
+
+std::vector<std::string> XdrTuner::command(const std::string& text) {
+    const char letter = text.empty() ? '\0' : text[0];
+    const std::optional<int> n = numberAfter(text);
+    std::vector<std::string> reply;
+    switch (letter) {
+        case 'T': {
+            if (!n) break;
+            const bool fm = *n >= 64000 && *n <= 108000;
+            const bool am = *n >= receiver::kAmRange.min && *n <= receiver::kAmRange.max;
+            if (!fm && !am) break;
+            const int mode = fm ? 0 : 1;
+            if (mode != state_.mode) {
+                if (!startBand(mode)) break;
+                reply.push_back(line('M', mode));
+            }
+            if (tune(*n)) reply.push_back(line('T', state_.freqKhz));
+            break;
+        }
+        case 'M':
+            if (!n || (*n != 0 && *n != 1)) break;
+            if (*n != state_.mode) {
+                if (!startBand(*n)) break;
+                reply = {line('M', *n), line('T', state_.freqKhz)};
+            } else {
+                reply = {line('M', *n)};
+            }
+            break;
+        case 'Y':
+            if (n && *n >= 0 && *n <= 100 && setVolume(*n)) reply.push_back(line('Y', *n));
+            break;
+        case 'W':
+            if (n && setBandwidth(*n)) reply.push_back(line('W', *n));
+            break;
+        case 'D':
+            if (n && setDeemphasis(*n)) reply.push_back(line('D', *n));
+            break;
+        case 'A':
+            if (n && setAgc(*n)) reply.push_back(line('A', *n));
+            break;
+        case 'B':
+            if (n && (*n == 0 || *n == 1) && setMono(*n == 1)) reply.push_back(line('B', *n));
+            break;
+        case 'Q':
+            if (n && *n >= -1 && *n <= 100) {
+                state_.squelch = *n;
+                reply.push_back(line('Q', *n));
+            }
+            break;
+        case 'I': {
+            // "I<ms>" or "I<ms>,<detector>": the detector is the tuner's own business.
+            const std::string ms = text.substr(0, text.find(','));
+            const std::optional<int> i = numberAfter(ms);
+            if (i && *i >= 0 && *i <= 1000) {
+                state_.intervalMs = *i;
+                reply.push_back(line('I', *i));
+            }
+            break;
+        }
+        // One antenna, no RF+/IF+, no alignment, no rotator: each echoed at what the board has.
+        case 'Z':
+            reply.push_back("Z0");
+            break;
+        case 'G':
+            reply.push_back("G00");
+            break;
+        case 'V':
+            reply.push_back("V0");
+            break;
+        case 'C':
+            reply.push_back("C0");
+            break;
+        default:
+            break;
+    }
+    return reply;
+}
+
+std::vector<std::string> XdrTuner::stateLines() const {
+    const TunerState& s = state_;
+    return {line('M', s.mode),
+            line('Y', s.volume),
+            line('T', s.freqKhz),
+            line('D', s.deemphasis),
+            line('A', s.agc),
+            line('W', s.bandwidthHz),
+            "Z0",
+            "G00",
+            "V0",
+            line('Q', s.squelch),
+            "C0",
+            line('I', s.intervalMs) + ",0"};
+}
+
+}  // namespace modes::xdr

@@ -1,0 +1,421 @@
+// The tuner server on the simulated board (its clock real time, the bus at 0.01 ms), with clients
+// on loopback as FM-DX clients behave: the login, every command and its reply, several clients,
+// the spectrum scan, and clients that misbehave. Run in a network namespace of its own.
+#include "modes/xdr/xdr_server.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "modes/xdr/xdr_lines.h"
+#include "modes/xdr/xdr_tuner.h"
+#include "receiver/port_session.h"
+#include "run_until.h"
+#include "sim/sim_board.h"
+
+namespace {
+
+using namespace modes::xdr;
+
+constexpr const char* kPassword = "bench";
+
+bool until(const std::function<bool()>& done, int ms = 3000) {
+    return testing_support::runUntil(done, ms);
+}
+
+void pump(int ms) {
+    until([] { return false; }, ms);
+}
+
+// Lines the tuner sends of its own accord: the signal, PI, groups, online counts.
+bool unsolicited(const std::string& l) {
+    if (l.size() >= 2 && l[0] == 'S' && std::string("smSM").find(l[1]) != std::string::npos) {
+        return true;
+    }
+    return !l.empty() && (l[0] == 'P' || l[0] == 'R' || l[0] == 'o');
+}
+
+class Client {
+  public:
+    explicit Client(quint16 port, int receiveBuffer = 0) {
+        if (receiveBuffer > 0) {
+            socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
+        }
+        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] {
+            partial_ += socket_.readAll().toStdString();
+            for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+                lines.push_back(partial_.substr(0, end));
+                partial_.erase(0, end + 1);
+            }
+        });
+        socket_.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
+    void send(const std::string& text) {
+        socket_.write(text.data(), static_cast<qint64>(text.size()));
+        socket_.flush();
+    }
+    // Waits for the salt, answers it: the right password or another.
+    void login(const std::string& password = kPassword) {
+        until([this] { return !lines.empty() || closed(); });
+        ASSERT_FALSE(lines.empty()) << "no salt";
+        salt = lines.front();
+        send(loginHash(salt, password) + "\n");
+    }
+    // The lines that came after `from`, the tuner's unsolicited ones left out.
+    std::vector<std::string> repliesSince(std::size_t from) const {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (!unsolicited(lines[i])) out.push_back(lines[i]);
+        }
+        return out;
+    }
+    // Sends a command and then V (always answered "V0"): what came in reply to the command.
+    std::vector<std::string> ask(const std::string& command) {
+        const std::size_t from = lines.size();
+        send(command + "\nV\n");
+        const bool answered = until([&] {
+            const std::vector<std::string> r = repliesSince(from);
+            return !r.empty() && r.back() == "V0";
+        });
+        std::vector<std::string> r = repliesSince(from);
+        if (!answered) return {"(no V0)"};
+        r.pop_back();
+        return r;
+    }
+    std::size_t count(char first) const {
+        std::size_t n = 0;
+        for (const std::string& l : lines) n += !l.empty() && l[0] == first;
+        return n;
+    }
+    QTcpSocket& socket() { return socket_; }
+
+    std::vector<std::string> lines;
+    std::string salt;
+
+  private:
+    QTcpSocket socket_;
+    std::string partial_;
+};
+
+sim::BoardConfig realTimeBoard() {
+    sim::BoardConfig config;
+    config.clock = sim::SimClock::Mode::RealTime;
+    return config;
+}
+
+// The board, the port opened at 0.01 ms, the receiver started in FM, the server listening on
+// a free port of loopback.
+struct Rig {
+    explicit Rig(ServerSettings settings = {}) {
+        std::string why;
+        tuner = std::make_unique<XdrTuner>(session);
+        EXPECT_TRUE(tuner->start(why)) << why;
+        settings.port = 0;
+        settings.password = kPassword;
+        settings.nowNs = [this] { return board.nowNs(); };
+        server = std::make_unique<XdrServer>(*tuner, settings);
+        EXPECT_TRUE(server->listen(why)) << why;
+    }
+    std::unique_ptr<Client> client() { return std::make_unique<Client>(server->serverPort()); }
+    std::unique_ptr<Client> user() {
+        auto c = client();
+        c->login();
+        return c;
+    }
+
+    sim::SimBoard board{realTimeBoard()};
+    receiver::PortSession session{board, {2}, receiver::paceAlways(*line::BusPace::ofStep(0.01))};
+    std::unique_ptr<XdrTuner> tuner;
+    std::unique_ptr<XdrServer> server;
+};
+
+TEST(XdrServer, EachCommandIsAnsweredWithTheValueInForce) {
+    Rig rig;
+    auto c = rig.user();
+    EXPECT_EQ(c->ask("x"), (std::vector<std::string>{"", "OK"}));
+    struct Case {
+        const char* command;
+        std::vector<std::string> reply;
+    } const cases[] = {
+        {"T91400", {"T91400"}},
+        {"T99804", {"T99800"}},  // FM in 10 kHz
+        {"T91400", {"T91400"}},
+        {"T108010", {}},
+        {"T30000", {}},
+        {"T0", {}},  // the web page's "RDS reset"
+        {"Tabc", {}},
+        {"Y50", {"Y50"}},
+        {"Y101", {}},
+        {"D0", {"D0"}},
+        {"D2", {}},  // the chip cannot switch de-emphasis off
+        {"A2", {"A2"}},
+        {"A0", {"A0"}},
+        {"A4", {}},
+        {"W0", {"W0"}},
+        {"W84000", {}},  // this chip has no FM channel filter property
+        {"B1", {"B1"}},
+        {"B0", {"B0"}},
+        {"Q-1", {"Q-1"}},
+        {"Q0", {"Q0"}},
+        {"Z2", {"Z0"}},
+        {"G11", {"G00"}},
+        {"C3", {"C0"}},
+        {"I100", {"I100"}},
+        {"I66,0", {"I66"}},
+        {"wT1", {}},
+        {"F", {}},
+        {"F-1", {}},
+        {"M1", {"M1", "T549"}},  // the AM start tunes 549 kHz
+        {"W3000", {"W3000"}},
+        {"W84000", {}},
+        {"T1008", {"T1008"}},
+        {"T91400", {"M0", "T91400"}},  // back to FM: the FM start, then the tune
+        {"M0", {"M0"}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(c->ask(k.command), k.reply) << k.command;
+    EXPECT_EQ(rig.tuner->state().freqKhz, 91400);
+    EXPECT_EQ(rig.tuner->state().volume, 50) << "the volume put back after each band start";
+}
+
+TEST(XdrServer, TheSignalAndTheStationsGroupsStream) {
+    Rig rig;
+    auto c = rig.user();
+    c->ask("T91400");
+    const std::size_t from = c->lines.size();
+    pump(1500);
+    std::size_t stereo = 0;
+    std::size_t pi = 0;
+    std::size_t groups = 0;
+    for (std::size_t i = from; i < c->lines.size(); ++i) {
+        const std::string& l = c->lines[i];
+        if (l.rfind("Ss", 0) == 0) ++stereo;  // the 91.40 station sends the pilot
+        if (l.rfind("PD3C2", 0) == 0) ++pi;
+        if (l[0] == 'R') {
+            ++groups;
+            EXPECT_EQ(l.size(), 15u) << l;
+        }
+    }
+    EXPECT_GT(stereo, 5u);
+    EXPECT_GT(groups, 5u);
+    EXPECT_EQ(pi, groups) << "a P line before each group whose block A came";
+    EXPECT_EQ(c->ask("B1"), std::vector<std::string>{"B1"});
+    const std::size_t after = c->lines.size();
+    ASSERT_TRUE(until([&] {
+        for (std::size_t i = after; i < c->lines.size(); ++i) {
+            if (c->lines[i][0] == 'S') return true;
+        }
+        return false;
+    }));
+    for (std::size_t i = after; i < c->lines.size(); ++i) {
+        if (c->lines[i][0] == 'S') {
+            EXPECT_EQ(c->lines[i].substr(0, 2), "SS") << "forced mono: upper-case flags";
+            break;
+        }
+    }
+}
+
+TEST(XdrServer, LoginRightWrongGuestSlowAndFull) {
+    ServerSettings settings;
+    settings.loginMs = 300;
+    settings.maxClients = 3;
+    {
+        Rig rig(settings);
+        auto first = rig.user();
+        ASSERT_TRUE(until([&] { return first->count('o') > 0; }));
+        EXPECT_EQ(first->lines[1], "o1,0") << "no acknowledgement line before the count";
+
+        // A second user gets the state dump, everyone the new count.
+        auto second = rig.user();
+        ASSERT_TRUE(until([&] { return second->count('o') > 0; }));
+        const std::vector<std::string> dump{"M0", "Y100", "T88000", "D1", "A0", "W0",
+                                            "Z0", "G00",  "V0",     "Q0", "C0", "I66,0"};
+        EXPECT_EQ(std::vector<std::string>(second->lines.begin() + 1, second->lines.begin() + 13),
+                  dump);
+        EXPECT_TRUE(until([&] { return first->count('o') == 2; }));
+
+        // A wrong hash: a0 and the door.
+        auto wrong = rig.client();
+        wrong->login("guess");
+        EXPECT_TRUE(until([&] { return wrong->closed(); }));
+        EXPECT_EQ(wrong->lines.back(), "a0");
+
+        // Full: the fourth connection closed at once, nothing sent.
+        auto slow = rig.client();
+        ASSERT_TRUE(until([&] { return !slow->lines.empty(); }));
+        auto fourth = rig.client();
+        EXPECT_TRUE(until([&] { return fourth->closed(); }));
+        EXPECT_TRUE(fourth->lines.empty());
+        // The one that never answers its salt is closed after the login time.
+        EXPECT_TRUE(until([&] { return slow->closed(); }, 2000));
+        EXPECT_EQ(slow->lines.size(), 1u) << "the salt only";
+
+        second.reset();
+        EXPECT_TRUE(until([&] { return first->lines.back() == "o1,0" || first->count('o') >= 3; }));
+    }
+    settings.guests = true;
+    Rig rig(settings);
+    auto guest = rig.client();
+    guest->login("guess");
+    ASSERT_TRUE(until([&] { return guest->count('a') > 0; }));
+    EXPECT_EQ(guest->lines[1], "a1");
+    EXPECT_TRUE(until([&] { return guest->count('S') > 3; })) << "a guest hears the tuner";
+    guest->send("T99800\n");
+    pump(300);
+    EXPECT_EQ(rig.tuner->state().freqKhz, 88000) << "a guest's commands go nowhere";
+    EXPECT_FALSE(guest->closed());
+}
+
+TEST(XdrServer, AScanSweepsTheBandInOneLine) {
+    Rig rig;
+    auto c = rig.user();
+    c->ask("T99800");
+    c->send("Sa91000\nSb92000\nSc100\nSw108000\nS\n");
+    ASSERT_TRUE(until([&] { return c->count('U') > 0; }, 10000));
+    std::string u;
+    for (const std::string& l : c->lines) {
+        if (l[0] == 'U') u = l;
+    }
+    EXPECT_EQ(std::count(u.begin(), u.end(), ','), 11) << u;
+    EXPECT_EQ(u.back(), ',') << "a trailing comma, as one client counts them";
+    EXPECT_NE(u.find(",91400="), std::string::npos) << u;
+    EXPECT_EQ(u.rfind("U91000=", 0), 0u) << u;
+    EXPECT_EQ(c->ask("I66"), std::vector<std::string>{"I66"}) << "served again after the scan";
+    EXPECT_EQ(rig.tuner->state().freqKhz, 99800) << "back where it was";
+}
+
+// Clients that flood, read nothing, send binary and megabyte lines or leave mid-login, all at
+// once: a client that behaves keeps its signal (no gap of a second), and the server is whole.
+// The random lines leave out S and I: a scan or a signal interval of a second, asked for by a
+// user, stops the signal lines by right.
+TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
+    ServerSettings settings;
+    settings.maxClients = 10;
+    settings.mostUnsent = 2048;
+    settings.socketBuffer = 4096;
+    Rig rig(settings);
+    auto good = rig.user();
+    ASSERT_TRUE(until([&] { return good->count('S') > 2; }));
+
+    std::mt19937 random(7);
+    const auto randomLine = [&] {
+        static const std::string letters = "TMYWDABQZGVCxF w0123456789-,\x01\xff";
+        std::string l;
+        const int n = std::uniform_int_distribution<int>(0, 12)(random);
+        for (int i = 0; i < n; ++i) l += letters[random() % letters.size()];
+        return l + "\n";
+    };
+    std::vector<std::unique_ptr<Client>> floods;
+    for (int i = 0; i < 4; ++i) floods.push_back(rig.user());
+    auto binary = rig.user();
+    // Reads nothing (Qt takes a byte at most, the system as little as it may) and asks for
+    // replies all the same.
+    auto deaf = std::make_unique<Client>(rig.server->serverPort(), 2048);
+    deaf->socket().setReadBufferSize(1);
+    deaf->login();
+    std::string starts;
+    for (int k = 0; k < 20000; ++k) starts += "x\n";
+    deaf->send(starts);
+    auto leaver = rig.client();
+    until([&] { return !leaver->lines.empty(); });
+    leaver->send("0123456789");  // part of a hash, then gone
+    leaver.reset();
+
+    std::vector<qint64> gapsMs;
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    std::size_t seen = good->count('S');
+    const auto watchSignal = [&] {
+        const std::size_t now = good->count('S');
+        if (now != seen) {
+            gapsMs.push_back(sinceSignal.restart());
+            seen = now;
+        }
+    };
+    for (int round = 0; round < 25; ++round) {
+        for (auto& f : floods) {
+            std::string burst;
+            for (int k = 0; k < 1000; ++k) burst += randomLine();
+            f->send(burst);
+        }
+        std::string junk(40000, '\0');
+        for (char& ch : junk) ch = static_cast<char>(random());
+        binary->send(junk);
+        if (round == 10) binary->send(std::string(1 << 20, 'T') + "\n");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        watchSignal();
+    }
+    until(
+        [&] {
+            watchSignal();
+            return false;
+        },
+        2000);
+    gapsMs.push_back(sinceSignal.elapsed());
+    EXPECT_LT(*std::max_element(gapsMs.begin(), gapsMs.end()), 1000);
+    std::printf("longest gap between signal lines %lld ms\n",
+                static_cast<long long>(*std::max_element(gapsMs.begin(), gapsMs.end())));
+    EXPECT_TRUE(until([&] { return deaf->closed(); }, 5000)) << "closed once its backlog grew";
+    EXPECT_FALSE(good->closed());
+    EXPECT_EQ(good->ask("T91400"), std::vector<std::string>{"T91400"});
+    EXPECT_TRUE(rig.board.isOpen());
+}
+
+// The simulated-board program as a user runs it: the password from a file only its owner reads,
+// the port it was given (0: any) said on standard output, served until SIGTERM, which ends it
+// with status 0 and the port let go.
+TEST(XdrServer, TheProgramServesUntilSigterm) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("password"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kPassword);
+    f.write("\n");
+    f.close();
+    ::chmod(QFile::encodeName(file).constData(), 0600);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(BENCH_SIM_PROGRAM),
+                  {QStringLiteral("--xdr-server"), QStringLiteral("127.0.0.1:0"),
+                   QStringLiteral("--xdr-password-file"), file, QStringLiteral("--bus-step"),
+                   QStringLiteral("0.01")});
+    QString out;
+    const QRegularExpression said(QStringLiteral("tuner server on 127\\.0\\.0\\.1:(\\d+)"));
+    ASSERT_TRUE(until(
+        [&] {
+            out += QString::fromLocal8Bit(program.readAllStandardOutput());
+            return said.match(out).hasMatch() || program.state() == QProcess::NotRunning;
+        },
+        10000))
+        << out.toStdString();
+    const auto port = static_cast<quint16>(said.match(out).captured(1).toUInt());
+    ASSERT_NE(port, 0) << out.toStdString()
+                       << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    Client c(port);
+    c.login();
+    EXPECT_EQ(c.ask("T91400"), std::vector<std::string>{"T91400"});
+    EXPECT_TRUE(until([&] { return c.count('P') > 0; }));
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardError().contains("served"));
+    EXPECT_TRUE(until([&] { return c.closed(); }));
+}
+
+}  // namespace
