@@ -57,12 +57,15 @@ class Client {
         QObject::connect(&socket_, &QTcpSocket::readyRead, [this] {
             partial_ += socket_.readAll().toStdString();
             for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
-                lines.push_back(partial_.substr(0, end));
+                // The salt first, kept apart: its letters are anyone's.
+                (gotSalt_ ? lines.emplace_back() : salt) = partial_.substr(0, end);
+                gotSalt_ = true;
                 partial_.erase(0, end + 1);
             }
         });
         socket_.connectToHost(QHostAddress::LocalHost, port);
     }
+    bool gotSalt() const { return gotSalt_; }
     bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
     void send(const std::string& text) {
         socket_.write(text.data(), static_cast<qint64>(text.size()));
@@ -70,9 +73,8 @@ class Client {
     }
     // Waits for the salt, answers it: the right password or another.
     void login(const std::string& password = kPassword) {
-        until([this] { return !lines.empty() || closed(); });
-        ASSERT_FALSE(lines.empty()) << "no salt";
-        salt = lines.front();
+        until([this] { return gotSalt_ || closed(); });
+        ASSERT_TRUE(gotSalt_) << "no salt";
         send(loginHash(salt, password) + "\n");
     }
     // The lines that came after `from`, the tuner's unsolicited ones left out.
@@ -109,6 +111,7 @@ class Client {
   private:
     QTcpSocket socket_;
     std::string partial_;
+    bool gotSalt_ = false;
 };
 
 sim::BoardConfig realTimeBoard() {
@@ -236,14 +239,14 @@ TEST(XdrServer, LoginRightWrongGuestSlowAndFull) {
         Rig rig(settings);
         auto first = rig.user();
         ASSERT_TRUE(until([&] { return first->count('o') > 0; }));
-        EXPECT_EQ(first->lines[1], "o1,0") << "no acknowledgement line before the count";
+        EXPECT_EQ(first->lines[0], "o1,0") << "no acknowledgement line before the count";
 
         // A second user gets the state dump, everyone the new count.
         auto second = rig.user();
         ASSERT_TRUE(until([&] { return second->count('o') > 0; }));
         const std::vector<std::string> dump{"M0", "Y100", "T88000", "D1", "A0", "W0",
                                             "Z0", "G00",  "V0",     "Q0", "C0", "I66,0"};
-        EXPECT_EQ(std::vector<std::string>(second->lines.begin() + 1, second->lines.begin() + 13),
+        EXPECT_EQ(std::vector<std::string>(second->lines.begin(), second->lines.begin() + 12),
                   dump);
         EXPECT_TRUE(until([&] { return first->count('o') == 2; }));
 
@@ -255,13 +258,13 @@ TEST(XdrServer, LoginRightWrongGuestSlowAndFull) {
 
         // Full: the fourth connection closed at once, nothing sent.
         auto slow = rig.client();
-        ASSERT_TRUE(until([&] { return !slow->lines.empty(); }));
+        ASSERT_TRUE(until([&] { return slow->gotSalt(); }));
         auto fourth = rig.client();
         EXPECT_TRUE(until([&] { return fourth->closed(); }));
-        EXPECT_TRUE(fourth->lines.empty());
+        EXPECT_TRUE(fourth->lines.empty() && !fourth->gotSalt());
         // The one that never answers its salt is closed after the login time.
         EXPECT_TRUE(until([&] { return slow->closed(); }, 2000));
-        EXPECT_EQ(slow->lines.size(), 1u) << "the salt only";
+        EXPECT_TRUE(slow->lines.empty()) << "the salt only";
 
         second.reset();
         EXPECT_TRUE(until([&] { return first->lines.back() == "o1,0" || first->count('o') >= 3; }));
@@ -271,7 +274,7 @@ TEST(XdrServer, LoginRightWrongGuestSlowAndFull) {
     auto guest = rig.client();
     guest->login("guess");
     ASSERT_TRUE(until([&] { return guest->count('a') > 0; }));
-    EXPECT_EQ(guest->lines[1], "a1");
+    EXPECT_EQ(guest->lines[0], "a1");
     EXPECT_TRUE(until([&] { return guest->count('S') > 3; })) << "a guest hears the tuner";
     guest->send("T99800\n");
     pump(300);
@@ -330,7 +333,7 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
     for (int k = 0; k < 20000; ++k) starts += "x\n";
     deaf->send(starts);
     auto leaver = rig.client();
-    until([&] { return !leaver->lines.empty(); });
+    until([&] { return leaver->gotSalt(); });
     leaver->send("0123456789");  // part of a hash, then gone
     leaver.reset();
 
