@@ -14,6 +14,10 @@ locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || localedef -i de_DE -f UTF
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# FM-DX-Webserver's modules for its test, fetched from the npm registry while the builds compile.
+for tree in build build-sanitize; do
+  tests/modes/xdr/fm_dx_webserver_test.sh --install "$tree/tests/fm-dx" >/dev/null 2>&1 &
+done
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
