@@ -24,9 +24,11 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The benchmarks are built (and warned about) once, above: under the sanitizers they measure
 # nothing worth the build. Instrumented, a whole test program in one unit takes over 40 s: in
-# batches of eight the two cores share the work better (2 min 39 s against 2 min 51 s).
+# batches of eight the two cores share the work better (2 min 39 s against 2 min 51 s). Line
+# tables only (-g1): a sanitizer's report still names file and line, and the build takes 2 min
+# 30 s instead of 3 min 10 s.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBENCH_SANITIZE=ON -DBENCH_WERROR=ON \
-  -DBENCH_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+  -DBENCH_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
