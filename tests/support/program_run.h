@@ -26,6 +26,15 @@ inline QStringList portsElsewhere(const QString& com2 = missingDevicePath()) {
             QStringLiteral("--port"), QStringLiteral("COM4=") + missing};
 }
 
+// A file named `name` in `dir` holding `bytes`: its path.
+inline QString fileIn(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    return path;
+}
+
 struct Finished {
     int status = -1;
     QString out;

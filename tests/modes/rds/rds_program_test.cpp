@@ -40,11 +40,9 @@ TEST(Programs, RdsReadsTheSimulatedStationAndItsHexDecodesTheSame) {
 
 TEST(Programs, RdsSaysWhatItCannotRead) {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bad.txt"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("D3C2 0548 E0CD 4245 @2019/05/04 20:15:21.52\nD3C2 0549 E0CD\nnot hex at all\n");
-    f.close();
+    const QString file =
+        fileIn(dir, QStringLiteral("bad.txt"),
+               "D3C2 0548 E0CD 4245 @2019/05/04 20:15:21.52\nD3C2 0549 E0CD\nnot hex at all\n");
     struct Case {
         QStringList arguments;
         int status;

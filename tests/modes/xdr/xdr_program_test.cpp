@@ -10,11 +10,7 @@ using namespace testing_support;
 
 TEST(Programs, TheTunerServerWantsAPasswordOnlyItsOwnerMayRead) {
     QTemporaryDir dir;
-    const QString open = dir.filePath(QStringLiteral("open"));
-    QFile f(open);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("secret\n");
-    f.close();
+    const QString open = fileIn(dir, QStringLiteral("open"), "secret\n");
     ::chmod(QFile::encodeName(open).constData(), 0644);
     QProcessEnvironment env = withoutDisplay();
     env.remove(QStringLiteral("XDR_PASSWORD"));
