@@ -299,7 +299,8 @@ void XdrServer::step() {
         // would be the other's.
         if (rds.waitNs() == 0) rds.step();
     } else if (scan_.running) {
-        scanStep();
+        // A user's command between two channels: a continuous scan holds no one up.
+        if (!serveOne()) scanStep();
     } else if (settings_.nowNs() >= signalDueNs_) {
         readSignal();
     } else if (!serveOne() && rds.running() && rds.waitNs() == 0) {

@@ -40,12 +40,12 @@ void pump(int ms) {
     until([] { return false; }, ms);
 }
 
-// Lines the tuner sends of its own accord: the signal, PI, groups, online counts.
+// Lines the tuner sends of its own accord: the signal, PI, groups, online counts, scans.
 bool unsolicited(const std::string& l) {
     if (l.size() >= 2 && l[0] == 'S' && std::string("smSM").find(l[1]) != std::string::npos) {
         return true;
     }
-    return !l.empty() && (l[0] == 'P' || l[0] == 'R' || l[0] == 'o');
+    return !l.empty() && (l[0] == 'P' || l[0] == 'R' || l[0] == 'o' || l[0] == 'U');
 }
 
 class Client {
@@ -298,6 +298,18 @@ TEST(XdrServer, AScanSweepsTheBandInOneLine) {
     EXPECT_EQ(u.rfind("U91000=", 0), 0u) << u;
     EXPECT_EQ(c->ask("I66"), std::vector<std::string>{"I66"}) << "served again after the scan";
     EXPECT_EQ(rig.tuner->state().freqKhz, 99800) << "back where it was";
+
+    // Continuous: a command is answered between two channels, an empty line ends it.
+    c->send("Sa91000\nSb91200\nSm\n");
+    const std::size_t before = c->count('U');
+    ASSERT_TRUE(until([&] { return c->count('U') >= before + 2; }, 10000));
+    EXPECT_EQ(c->ask("Y40"), std::vector<std::string>{"Y40"});
+    EXPECT_EQ(c->ask(""), std::vector<std::string>{""})
+        << "the cancel is answered with an empty line";
+    const std::size_t sweeps = c->count('U');
+    pump(1000);
+    EXPECT_LE(c->count('U'), sweeps + 1) << "no sweep after the one in hand";
+    EXPECT_EQ(rig.tuner->state().freqKhz, 99800);
 }
 
 // Clients that flood, read nothing, send binary and megabyte lines or leave mid-login, all at
