@@ -31,6 +31,7 @@ inline constexpr int GET_INT_STATUS = 0x14;
 inline constexpr int FM_TUNE_FREQ = 0x20;
 inline constexpr int FM_SEEK_START = 0x21;
 inline constexpr int FM_TUNE_STATUS = 0x22;
+inline constexpr int FM_RSQ_STATUS = 0x23;
 inline constexpr int FM_RDS_STATUS = 0x24;
 inline constexpr int AM_TUNE_FREQ = 0x40;
 inline constexpr int AM_SEEK_START = 0x41;
@@ -54,7 +55,9 @@ inline constexpr int kRsqNoAck = 0x00;
 // Reply lengths: the bytes that follow the status byte (a read is one byte longer).
 inline constexpr int kIntStatusReplyBytes = 0;
 inline constexpr int kTuneStatusReplyBytes = 7;  // FM_ and AM_TUNE_STATUS
-inline constexpr int kRsqStatusReplyBytes = 5;   // AM_RSQ_STATUS
+inline constexpr int kRsqStatusReplyBytes = 5;   // AM_ and FM_RSQ_STATUS: through the SNR
+// FM_RSQ_STATUS RESP3: the stereo pilot.
+inline constexpr int kRsqPilot = 0x80;
 inline constexpr int kRevReplyBytes = 8;
 inline constexpr int kGetPropertyReplyBytes = 3;  // reserved, value high, value low
 inline constexpr int kRdsStatusReplyBytes = 12;   // FM_RDS_STATUS: flags, FIFO, blocks A-D, BLE

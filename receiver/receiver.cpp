@@ -155,6 +155,15 @@ void Receiver::AM_RSQ_Status() {
     readings_.SNR = r[5];
 }
 
+void Receiver::FM_RSQ_Status() {
+    writeFrame({FM_RSQ_STATUS, kRsqNoAck});
+    const Reply r = readReply(kRsqStatusReplyBytes);
+    readings_.Status = r[0];
+    readings_.Pilot = (r[3] & kRsqPilot) != 0;
+    readings_.RSSI = r[4];
+    readings_.SNR = r[5];
+}
+
 void Receiver::Set_Property(double property, double value) {
     const WordBytes p = splitWord(property);
     const WordBytes v = splitWord(value);

@@ -71,6 +71,8 @@ class Receiver {
     void AM_Seek_Freq();
     void AM_Tune_Status();
     void AM_RSQ_Status();
+    // The FM signal: RSSI, SNR and the stereo pilot (Pilot).
+    void FM_RSQ_Status();
     void Set_Property(double property, double value);
     void GPIO_CTL(int value);
     void GPIO_SET(int value);

@@ -14,6 +14,8 @@ namespace {
 
 // What a login is: the 40 hex digits of the hash and its "\n".
 constexpr qsizetype kLoginBytes = 41;
+// The longest the signal's beat grows on a slow bus, ms: 8.7 lines a second.
+constexpr double kLongestBeatMs = 115;
 // The most channels one sweep of the spectrum scan takes.
 constexpr int kMostScanChannels = 5000;
 
@@ -280,11 +282,13 @@ void XdrServer::readSignal() {
     const std::int64_t startNs = settings_.nowNs();
     const SignalReading s = tuner_.readSignal();
     const std::int64_t endNs = settings_.nowNs();
-    // As often as asked, but the signal never takes more than two thirds of the bus: RDS and
-    // the users' commands have the rest. Due on a fixed beat, so that a signal held back by an
+    // As often as asked, but the signal takes no more than two thirds of the bus (RDS and the
+    // users' commands have the rest) as long as that still gives 8.7 lines a second. Due on a
+    // fixed beat, so that a signal held back by an
     // RDS exchange is made up at once (never more than one).
     const std::int64_t periodNs =
-        std::max(line::nsOfMs(tuner_.state().intervalMs), (endNs - startNs) * 3 / 2);
+        std::max(line::nsOfMs(tuner_.state().intervalMs),
+                 std::min((endNs - startNs) * 3 / 2, line::nsOfMs(kLongestBeatMs)));
     signalDueNs_ = std::max(signalDueNs_ + periodNs, endNs - periodNs);
     if (!s.read) return;
     ++counts_.signalLines;

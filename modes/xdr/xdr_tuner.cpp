@@ -6,6 +6,7 @@
 #include "modes/xdr/xdr_lines.h"
 #include "receiver/bands.h"
 #include "receiver/channel_tune.h"
+#include "receiver/chip_command.h"
 #include "receiver/commands.h"
 
 namespace modes::xdr {
@@ -13,7 +14,6 @@ namespace {
 
 namespace si = receiver::si4735;
 
-constexpr int FM_RSQ_STATUS = 0x23;
 constexpr int FM_AGC_OVERRIDE = 0x28;
 constexpr int AM_AGC_OVERRIDE = 0x48;
 constexpr int PROP_FM_DEEMPHASIS = 0x1100;
@@ -26,11 +26,6 @@ constexpr int kMuteBoth = 3;
 constexpr int kStereoThresholdDefault = 49;
 constexpr int kMonoThresholdDefault = 30;
 constexpr int kMonoAlways = 127;
-// RSQ status replies: resp3 bit 7 is the stereo pilot (FM), resp4 the RSSI.
-constexpr int kPilot = 0x80;
-constexpr int kSignalReadBytes = 5;  // status and RESP1..4
-// A status read again this often at most while the chip works on a command.
-constexpr int kMostStatusReads = 50;
 
 // The chip's channel filters as the protocol names them, Hz. FM: FM_CHANNEL_FILTER 0 is the
 // automatic choice. AM: AM_CHANNEL_FILTER's AMCHFILT, 0 (the protocol's automatic) taken as the
@@ -74,49 +69,36 @@ bool XdrTuner::start(std::string& why) {
     return true;
 }
 
-void XdrTuner::awaitClearToSend() {
-    receiver::Receiver& rx = receiver();
-    if (!rx.pace().fasterThanStandard()) return;
-    receiver::PollBound bound = receiver::clearToSendBound(rx.line());
-    rx.pollStatus(bound);
-}
-
-std::optional<std::vector<int>> XdrTuner::replyOf(int count) {
-    receiver::Receiver& rx = receiver();
-    for (int i = 0; i < kMostStatusReads; ++i) {
-        std::vector<int> bytes = rx.readBytes(count);
-        if (!rx.answered() || !session_.portThere()) return std::nullopt;
-        if ((bytes[0] & si::kStatusCts) != 0) {
-            if ((bytes[0] & si::kStatusErr) != 0) return std::nullopt;
-            return bytes;
-        }
-    }
-    return std::nullopt;
-}
-
+// A command, then its status until CTS as every bus tool waits for it: whether the chip took it.
 bool XdrTuner::commandTaken(const std::vector<int>& frame) {
-    awaitClearToSend();
-    receiver().sendFrame(frame);
-    if (!receiver().answered()) return false;
-    return replyOf(1).has_value();
+    const receiver::CommandAnswer a = receiver::runCommand(receiver(), frame, 0);
+    return a.answered && a.clearToSend && !a.refused();
 }
 
 bool XdrTuner::setProperty(int property, int value) {
-    return commandTaken(
-        {si::SET_PROPERTY, 0x00, property >> 8, property & 0xFF, value >> 8, value & 0xFF});
+    return commandTaken(receiver::setPropertyFrame(property, value));
 }
 
 SignalReading XdrTuner::readSignal() {
+    const SignalReading s = signalNow();
+    if (s.read) squelchFor(s);
+    return s;
+}
+
+SignalReading XdrTuner::signalNow() {
+    receiver::Receiver& rx = receiver();
+    if (state_.mode == 0) {
+        rx.FM_RSQ_Status();
+    } else {
+        rx.AM_RSQ_Status();
+    }
+    const receiver::ReceiverReadings& r = rx.readings();
+    // A status without CTS is no reply; one with ERR was refused.
     SignalReading s;
-    awaitClearToSend();
-    receiver().sendFrame({state_.mode == 0 ? FM_RSQ_STATUS : si::AM_RSQ_STATUS, si::kRsqNoAck});
-    if (!receiver().answered()) return s;
-    const std::optional<std::vector<int>> reply = replyOf(kSignalReadBytes);
-    if (!reply) return s;
-    s.read = true;
-    s.rssiDbuv = (*reply)[4];
-    s.stereo = state_.mode == 0 && ((*reply)[3] & kPilot) != 0;
-    squelchFor(s);
+    s.read = rx.answered() && (r.Status & si::kStatusCts) != 0 && (r.Status & si::kStatusErr) == 0;
+    if (!s.read) return s;
+    s.rssiDbuv = r.RSSI;
+    s.stereo = state_.mode == 0 && r.Pilot;
     return s;
 }
 
@@ -151,20 +133,22 @@ void XdrTuner::reapply() {
     }
 }
 
-bool XdrTuner::tune(int kHz) {
-    const bool fm = state_.mode == 0;
-    const int channel = fm ? (kHz + 5) / 10 : kHz;
+std::optional<int> XdrTuner::tunedTo(int kHz) {
+    const receiver::Band band = state_.mode == 0 ? receiver::Band::Fm : receiver::Band::Am;
+    const int channel = band == receiver::Band::Fm ? (kHz + 5) / 10 : kHz;
     reader_.stop();
-    const receiver::Band band = fm ? receiver::Band::Fm : receiver::Band::Am;
     const auto outcome =
         receiver::tuneChannel(receiver(), band, channel, receiver::rangeOf(band).tuneMs * 8);
-    if (outcome != receiver::TuneOutcome::Ok) {
-        if (fm) reader_.start();  // the chip's verdict says whether there is anything to read
-        return false;
-    }
-    state_.freqKhz = fm ? channel * 10 : channel;
-    if (fm) reader_.start();
-    return true;
+    if (outcome != receiver::TuneOutcome::Ok) return std::nullopt;
+    return band == receiver::Band::Fm ? channel * 10 : channel;
+}
+
+bool XdrTuner::tune(int kHz) {
+    const std::optional<int> tuned = tunedTo(kHz);
+    if (tuned) state_.freqKhz = *tuned;
+    // Tuned or not, the chip's verdict tells the reader whether there is anything to read.
+    if (state_.mode == 0) reader_.start();
+    return tuned.has_value();
 }
 
 void XdrTuner::retune() {
@@ -172,13 +156,8 @@ void XdrTuner::retune() {
 }
 
 std::optional<double> XdrTuner::scanChannel(int kHz) {
-    const bool fm = state_.mode == 0;
-    const receiver::Band band = fm ? receiver::Band::Fm : receiver::Band::Am;
-    reader_.stop();
-    const auto outcome = receiver::tuneChannel(receiver(), band, fm ? (kHz + 5) / 10 : kHz,
-                                               receiver::rangeOf(band).tuneMs * 8);
-    if (outcome != receiver::TuneOutcome::Ok) return std::nullopt;
-    const SignalReading s = readSignal();
+    if (!tunedTo(kHz)) return std::nullopt;
+    const SignalReading s = signalNow();
     if (!s.read) return std::nullopt;
     return s.rssiDbuv + kDbfOverDbuv;
 }

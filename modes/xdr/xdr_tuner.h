@@ -49,7 +49,7 @@ class XdrTuner {
     std::vector<std::string> stateLines() const;
     const TunerState& state() const { return state_; }
 
-    // The signal: FM_RSQ_STATUS or AM_RSQ_STATUS, status and four bytes. Squelch applied.
+    // The signal: FM_RSQ_STATUS or AM_RSQ_STATUS, as the receiver reads them. Squelch applied.
     SignalReading readSignal();
     // One channel of a scan (band as in force): tuned, its level in dBf; nothing where the chip
     // did not tune it.
@@ -62,14 +62,16 @@ class XdrTuner {
 
   private:
     bool startBand(int mode);
+    // RDS stopped, the channel of `kHz` in the band in force tuned (FM to 10 kHz): the kHz it
+    // tuned, nothing where the chip did not.
+    std::optional<int> tunedTo(int kHz);
     bool tune(int kHz);
+    // The signal as read, nothing else done.
+    SignalReading signalNow();
     // A property, then the chip's verdict: false where it did not take it (ERR, no answer).
     bool setProperty(int property, int value);
     // A command frame and its status until CTS: false where the chip did not take it.
     bool commandTaken(const std::vector<int>& frame);
-    // The status (and `count - 1` bytes after it), read until CTS; nothing where it never came.
-    std::optional<std::vector<int>> replyOf(int count);
-    void awaitClearToSend();
     // After a band start: the settings of the band in force put back.
     void reapply();
     bool setVolume(int volume);
