@@ -160,9 +160,7 @@ void XdrServer::takeLine(Client& c, std::string line) {
     if (line[0] == 'w' || line[0] == 'F' || line[0] == 'N') return;
     if (c.waiting.size() >= settings_.mostWaiting) return;
     c.waiting.push_back(std::move(line));
-    if (!tuner_.rds().inTransaction() && !tuner_.rds().awaitingReply() && !scan_.running) {
-        stepTimer_.start(0);
-    }
+    schedule();
 }
 
 void XdrServer::scanCommand(Client&, const std::string& text) {
@@ -198,7 +196,7 @@ void XdrServer::scanCommand(Client&, const std::string& text) {
             scan_.running = true;
             scan_.atKhz = scan_.fromKhz;
             scan_.line = "U";
-            if (!tuner_.rds().inTransaction()) stepTimer_.start(0);
+            schedule();
         }
     }
 }
