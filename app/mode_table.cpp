@@ -11,21 +11,17 @@
 #include "modes/transfer/transfer_mode.h"
 #include "modes/watch/watch_mode.h"
 #include "modes/window/window_mode.h"
-#if defined(BENCH_XDR_SERVER)
 #include "modes/xdr/xdr_mode.h"
-#endif
 
 namespace app {
 
 const std::vector<const modes::ModeRow*>& modeTable() {
-    static const std::vector<const modes::ModeRow*> table {
-        &modes::windowMode(), &modes::probeMode(), &modes::sweepMode(), &modes::listPortsMode(),
-            &modes::watchMode(), &modes::compareMode(), &modes::scanMode(), &modes::transferMode(),
-            &modes::commandMode(), &modes::propertyMode(), &modes::rdsMode(),
-            &modes::rdsDecodeMode(),
-#if defined(BENCH_XDR_SERVER)
-            &modes::xdrServerMode(),
-#endif
+    static const std::vector<const modes::ModeRow*> table{
+        &modes::windowMode(),    &modes::probeMode(),    &modes::sweepMode(),
+        &modes::listPortsMode(), &modes::watchMode(),    &modes::compareMode(),
+        &modes::scanMode(),      &modes::transferMode(), &modes::commandMode(),
+        &modes::propertyMode(),  &modes::rdsMode(),      &modes::rdsDecodeMode(),
+        &modes::xdrServerMode(),
     };
     return table;
 }

@@ -4,7 +4,6 @@
 // namespace of its own: unshare -n sh -c 'ip link set lo up; build/bench/xdr_bench [SECONDS]'.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -39,21 +38,25 @@ Figures measure(double stepMs, double seconds) {
     modes::xdr::XdrServer server(tuner, settings);
     if (!server.listen(why)) std::fprintf(stderr, "no listen: %s\n", why.c_str());
 
-    QTcpSocket client;
+    std::unique_ptr<modes::xdr::TcpConnection> client = modes::xdr::TcpConnection::connectTo(
+        modes::xdr::IpAddress::loopback(), server.serverPort(), why);
+    if (!client) {
+        std::fprintf(stderr, "no connection: %s\n", why.c_str());
+        return {};
+    }
     std::string in;
     Figures f;
     bool counting = false;
     std::string salt;
-    QObject::connect(&client, &QTcpSocket::readyRead, [&] {
-        in += client.readAll().toStdString();
+    client->onData = [&](std::string_view data) {
+        in += data;
         for (std::size_t end; (end = in.find('\n')) != std::string::npos; in.erase(0, end + 1)) {
             if (salt.empty()) salt = in.substr(0, end);
             if (!counting) continue;
             if (in[0] == 'S' && end > 1) ++f.signalLines;
             if (in[0] == 'R') ++f.groups;
         }
-    });
-    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    };
     const auto run = [](qint64 ms, const std::function<bool()>& done) {
         QElapsedTimer t;
         t.start();
@@ -62,7 +65,7 @@ Figures measure(double stepMs, double seconds) {
     };
     run(3000, [&] { return !salt.empty(); });
     const std::string login = modes::xdr::loginHash(salt, "bench") + "\nx\nT91400\n";
-    client.write(login.data(), static_cast<qint64>(login.size()));
+    client->write(login);
     run(2000, [] { return false; });  // the tune and the FIFO emptied
     const std::int64_t overflowsBefore = tuner.rds().counts().overflows;
     counting = true;

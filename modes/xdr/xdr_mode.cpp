@@ -25,7 +25,7 @@ constexpr const char* kPasswordVariable = "XDR_PASSWORD";
 constexpr int kLookMs = 100;
 
 struct Address {
-    QHostAddress host = QHostAddress::LocalHost;
+    xdr::IpAddress host = xdr::IpAddress::loopback();
     int port = -1;
     std::string error;
 };
@@ -47,7 +47,10 @@ Address parseAddress(const QString& value) {
                   value.toStdString() + "'";
         return a;
     }
-    if (!host.isEmpty() && !a.host.setAddress(host)) {
+    if (host.isEmpty()) return a;
+    if (const auto ip = xdr::IpAddress::parse(host.toStdString())) {
+        a.host = *ip;
+    } else {
         a.error = "--xdr-server: '" + host.toStdString() + "' is no IP address";
     }
     return a;
@@ -119,7 +122,7 @@ int runServer(ModeContext& c) {
         return kNoPort;
     }
     settings.address = address.host;
-    settings.port = static_cast<quint16>(address.port);
+    settings.port = static_cast<std::uint16_t>(address.port);
     settings.guests = c.options.values.count("xdr-guests") != 0;
     if (const QString n = c.options.value("xdr-clients"); !n.isEmpty()) {
         settings.maxClients = n.toInt();
@@ -141,8 +144,8 @@ int runServer(ModeContext& c) {
                    "cannot listen on " + c.options.value("xdr-server").toStdString() + ": " + why};
         return reportOutcome(c, outcome);
     }
-    c.out << "tuner server on " << settings.address.toString().toStdString() << ':'
-          << server.serverPort() << ", FM 88.00 MHz; Ctrl+C ends it" << std::endl;
+    c.out << "tuner server on " << settings.address.text() << ':' << server.serverPort()
+          << ", FM 88.00 MHz; Ctrl+C ends it" << std::endl;
 
     QEventLoop loop;
     QTimer look;

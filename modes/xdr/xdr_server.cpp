@@ -1,7 +1,5 @@
 #include "modes/xdr/xdr_server.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +11,7 @@ namespace modes::xdr {
 namespace {
 
 // What a login is: the 40 hex digits of the hash and its "\n".
-constexpr qsizetype kLoginBytes = 41;
+constexpr std::size_t kLoginBytes = 41;
 // The longest the signal's beat grows on a slow bus, ms: 8.7 lines a second.
 constexpr double kLongestBeatMs = 115;
 // The most channels one sweep of the spectrum scan takes.
@@ -28,8 +26,8 @@ std::string joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 XdrServer::XdrServer(XdrTuner& tuner, ServerSettings settings)
-    : tuner_(tuner), settings_(std::move(settings)), server_(new QTcpServer(this)) {
-    connect(server_, &QTcpServer::newConnection, this, &XdrServer::accept);
+    : tuner_(tuner), settings_(std::move(settings)) {
+    listener_.onConnection = [this](std::unique_ptr<TcpConnection> s) { accept(std::move(s)); };
     stepTimer_.setSingleShot(true);
     stepTimer_.setTimerType(Qt::PreciseTimer);
     connect(&stepTimer_, &QTimer::timeout, this, &XdrServer::step);
@@ -44,23 +42,18 @@ XdrServer::XdrServer(XdrTuner& tuner, ServerSettings settings)
 
 XdrServer::~XdrServer() {
     tuner_.rds().onGroup = [](const receiver::RdsGroupRead&) {};
-    for (auto& c : clients_) {
-        if (!c->gone) c->socket->abort();
-    }
+    for (auto& c : clients_) c->socket->close();
 }
 
 bool XdrServer::listen(std::string& why) {
-    if (!server_->listen(settings_.address, settings_.port)) {
-        why = server_->errorString().toStdString();
-        return false;
-    }
+    if (!listener_.listen(settings_.address, settings_.port, why)) return false;
     signalDueNs_ = settings_.nowNs();
     stepTimer_.start(0);
     return true;
 }
 
-quint16 XdrServer::serverPort() const {
-    return server_->serverPort();
+std::uint16_t XdrServer::serverPort() const {
+    return listener_.port();
 }
 
 int XdrServer::count(Client::State state) const {
@@ -69,52 +62,43 @@ int XdrServer::count(Client::State state) const {
     }));
 }
 
-void XdrServer::accept() {
-    while (server_->hasPendingConnections()) {
-        QTcpSocket* socket = server_->nextPendingConnection();
-        const auto open =
-            std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->gone; });
-        if (open >= settings_.maxClients) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto client = std::make_unique<Client>();
-        Client& c = *client;
-        c.socket = socket;
-        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
-                                settings_.socketBuffer);
-        c.salt = newSalt();
-        clients_.push_back(std::move(client));
-        connect(socket, &QTcpSocket::readyRead, this, [this, &c] { received(c); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, &c] { drop(c); });
-        c.loginTimer.setSingleShot(true);
-        connect(&c.loginTimer, &QTimer::timeout, this, [this, &c] { drop(c); });
-        c.loginTimer.start(settings_.loginMs);
-        send(c, c.salt + '\n');
-    }
+void XdrServer::accept(std::unique_ptr<TcpConnection> socket) {
+    const auto open =
+        std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->gone; });
+    if (open >= settings_.maxClients) return;  // closed as it goes, nothing sent
+    auto client = std::make_unique<Client>();
+    Client& c = *client;
+    c.socket = std::move(socket);
+    c.socket->setSendBuffer(settings_.socketBuffer);
+    c.salt = newSalt();
+    clients_.push_back(std::move(client));
+    c.socket->onData = [this, &c](std::string_view data) { received(c, data); };
+    c.socket->onClosed = [this, &c] { drop(c); };
+    c.loginTimer.setSingleShot(true);
+    connect(&c.loginTimer, &QTimer::timeout, this, [this, &c] { drop(c); });
+    c.loginTimer.start(settings_.loginMs);
+    send(c, c.salt + '\n');
 }
 
-void XdrServer::received(Client& c) {
+void XdrServer::received(Client& c, std::string_view data) {
     if (c.gone) return;
-    QByteArray data = c.socket->readAll();
     if (c.state == Client::State::Login) {
-        const qsizetype take = std::min(kLoginBytes - c.login.size(), data.size());
-        c.login += data.left(take);
-        data.remove(0, take);
+        const std::size_t take = std::min(kLoginBytes - c.login.size(), data.size());
+        c.login.append(data.substr(0, take));
+        data.remove_prefix(take);
         if (c.login.size() < kLoginBytes) return;
         const std::string expected = loginHash(c.salt, settings_.password);
-        loggedIn(c, sameHash(c.login.left(40).toStdString(), expected));
+        loggedIn(c, sameHash(c.login.substr(0, 40), expected));
         if (c.gone) return;
     }
     for (const char byte : data) {
         if (byte == '\n') {
-            std::string line = c.line.toStdString();
+            std::string line = std::move(c.line);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             c.line.clear();
             takeLine(c, std::move(line));
             if (c.gone) return;
-        } else if (static_cast<std::size_t>(c.line.size()) < kLongestLine) {
+        } else if (c.line.size() < kLongestLine) {
             c.line += byte;
         }
     }
@@ -229,27 +213,30 @@ void XdrServer::drop(Client& c, bool flush) {
     c.gone = true;
     const bool wasOnline = c.state != Client::State::Login;
     c.loginTimer.stop();
-    QObject::disconnect(c.socket, nullptr, this, nullptr);
     if (flush) {
-        // Closed once what was written has gone out; the socket goes with the close.
-        connect(c.socket, &QAbstractSocket::disconnected, c.socket, &QObject::deleteLater);
-        c.socket->disconnectFromHost();
+        c.socket->closeWhenSent();  // kept in closing_ from the purge on, until it is closed
     } else {
-        c.socket->abort();
-        c.socket->deleteLater();
+        c.socket->close();
     }
     QTimer::singleShot(0, this, &XdrServer::purge);
     if (wasOnline) sayOnline();
 }
 
 void XdrServer::purge() {
+    for (auto& c : clients_) {
+        if (!c->gone || !c->socket->isOpen()) continue;
+        c->socket->onData = nullptr;
+        c->socket->onClosed = [this] { QTimer::singleShot(0, this, &XdrServer::purge); };
+        closing_.push_back(std::move(c->socket));
+    }
     std::erase_if(clients_, [](const auto& c) { return c->gone; });
+    std::erase_if(closing_, [](const auto& s) { return !s->isOpen(); });
 }
 
 void XdrServer::send(Client& c, const std::string& lines) {
     if (c.gone) return;
-    c.socket->write(lines.data(), static_cast<qint64>(lines.size()));
-    if (c.socket->bytesToWrite() > settings_.mostUnsent) drop(c);
+    c.socket->write(lines);
+    if (c.socket->unsent() > settings_.mostUnsent) drop(c);
 }
 
 void XdrServer::broadcast(const std::vector<std::string>& lines) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -11,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "modes/xdr/tcp.h"
 #include "modes/xdr/xdr_tuner.h"
-
-class QTcpServer;
-class QTcpSocket;
 
 namespace modes::xdr {
 
 struct ServerSettings {
-    QHostAddress address = QHostAddress::LocalHost;
-    quint16 port = 7373;  // 0: any free port (serverPort() tells)
+    IpAddress address = IpAddress::loopback();
+    std::uint16_t port = 7373;  // 0: any free port (serverPort() tells)
     std::string password;
     bool guests = false;   // a wrong hash gets read-only access instead of the door
     int maxClients = 10;   // connections, logged in or not; one more is closed at once
@@ -28,7 +25,7 @@ struct ServerSettings {
     int loginMs = 5000;    // a client that sends no hash in this time is closed
     // A client that reads nothing: closed once this much waits to be sent to it beyond what the
     // system holds for it (`socketBuffer`), bytes.
-    qint64 mostUnsent = 256 * 1024;
+    std::size_t mostUnsent = 256 * 1024;
     int socketBuffer = 64 * 1024;
     // Lines of a user waiting for the tuner; more are dropped.
     std::size_t mostWaiting = 32;
@@ -47,7 +44,7 @@ class XdrServer : public QObject {
 
     // Listens; false with the reason where the address cannot be had.
     bool listen(std::string& why);
-    quint16 serverPort() const;
+    std::uint16_t serverPort() const;
     // How many signal lines, groups and commands went out so far.
     struct Counts {
         std::int64_t signalLines = 0;
@@ -58,19 +55,19 @@ class XdrServer : public QObject {
 
   private:
     struct Client {
-        QTcpSocket* socket = nullptr;
+        std::unique_ptr<TcpConnection> socket;
         enum class State { Login, User, Guest } state = State::Login;
         std::string salt;
-        QByteArray login;       // the hash as it comes
-        QByteArray line;        // the line so far
+        std::string login;      // the hash as it comes
+        std::string line;       // the line so far
         bool clipping = false;  // past kLongestLine: the rest of the line is dropped
         std::deque<std::string> waiting;
         QTimer loginTimer;
         bool gone = false;  // closed; taken out of the list at the next turn of the loop
     };
 
-    void accept();
-    void received(Client& c);
+    void accept(std::unique_ptr<TcpConnection> socket);
+    void received(Client& c, std::string_view data);
     void takeLine(Client& c, std::string line);
     void loggedIn(Client& c, bool right);
     // Closes a client: at once, or (`flush`) once what was written to it has gone out.
@@ -92,8 +89,10 @@ class XdrServer : public QObject {
 
     XdrTuner& tuner_;
     ServerSettings settings_;
-    QTcpServer* server_;
+    TcpListener listener_;
     std::vector<std::unique_ptr<Client>> clients_;
+    // Connections closed once their last bytes are out (a0), until the peer has them.
+    std::vector<std::unique_ptr<TcpConnection>> closing_;
     std::size_t nextServed_ = 0;  // round robin over the users' waiting lines
     QTimer stepTimer_;
     std::int64_t signalDueNs_ = 0;

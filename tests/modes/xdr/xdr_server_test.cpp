@@ -4,15 +4,17 @@
 #include "modes/xdr/xdr_server.h"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/stat.h>
+#endif
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -50,27 +52,29 @@ bool unsolicited(const std::string& l) {
 
 class Client {
   public:
-    explicit Client(quint16 port, int receiveBuffer = 0) {
-        if (receiveBuffer > 0) {
-            socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
-        }
-        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] {
-            partial_ += socket_.readAll().toStdString();
+    explicit Client(std::uint16_t port, int receiveBuffer = 0) {
+        std::string why;
+        socket_ = TcpConnection::connectTo(IpAddress::loopback(), port, why);
+        EXPECT_TRUE(socket_) << why;
+        if (!socket_) return;
+        if (receiveBuffer > 0) socket_->setReceiveBuffer(receiveBuffer);
+        socket_->onData = [this](std::string_view data) {
+            partial_ += data;
             for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
                 // The salt first, kept apart: its letters are anyone's.
                 (gotSalt_ ? lines.emplace_back() : salt) = partial_.substr(0, end);
                 gotSalt_ = true;
                 partial_.erase(0, end + 1);
             }
-        });
-        socket_.connectToHost(QHostAddress::LocalHost, port);
+        };
     }
     bool gotSalt() const { return gotSalt_; }
-    bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
+    bool closed() const { return !socket_ || !socket_->isOpen(); }
     void send(const std::string& text) {
-        socket_.write(text.data(), static_cast<qint64>(text.size()));
-        socket_.flush();
+        if (socket_) socket_->write(text);
     }
+    // Reads nothing more, or again: what comes meanwhile stays in the system's buffers.
+    void setReading(bool on) { socket_->setReading(on); }
     // Waits for the salt, answers it: the right password or another.
     void login(const std::string& password = kPassword) {
         until([this] { return gotSalt_ || closed(); });
@@ -103,13 +107,11 @@ class Client {
         for (const std::string& l : lines) n += !l.empty() && l[0] == first;
         return n;
     }
-    QTcpSocket& socket() { return socket_; }
-
     std::vector<std::string> lines;
     std::string salt;
 
   private:
-    QTcpSocket socket_;
+    std::unique_ptr<TcpConnection> socket_;
     std::string partial_;
     bool gotSalt_ = false;
 };
@@ -336,11 +338,11 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
     std::vector<std::unique_ptr<Client>> floods;
     for (int i = 0; i < 4; ++i) floods.push_back(rig.user());
     auto binary = rig.user();
-    // Reads nothing (Qt takes a byte at most, the system as little as it may) and asks for
+    // Reads nothing after its login (the system holds as little as it may) and asks for
     // replies all the same.
     auto deaf = std::make_unique<Client>(rig.server->serverPort(), 2048);
-    deaf->socket().setReadBufferSize(1);
     deaf->login();
+    deaf->setReading(false);
     std::string starts;
     for (int k = 0; k < 20000; ++k) starts += "x\n";
     deaf->send(starts);
@@ -383,6 +385,9 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
     EXPECT_LT(*std::max_element(gapsMs.begin(), gapsMs.end()), 1000);
     std::printf("longest gap between signal lines %lld ms\n",
                 static_cast<long long>(*std::max_element(gapsMs.begin(), gapsMs.end())));
+    // Reading again, it gets what the system held for it, then the end (a connection the server
+    // kept would stay open).
+    deaf->setReading(true);
     EXPECT_TRUE(until([&] { return deaf->closed(); }, 5000)) << "closed once its backlog grew";
     EXPECT_FALSE(good->closed());
     EXPECT_EQ(good->ask("T91400"), std::vector<std::string>{"T91400"});
@@ -391,7 +396,7 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
 
 // The simulated-board program as a user runs it: the password from a file only its owner reads,
 // the port it was given (0: any) said on standard output, served until SIGTERM, which ends it
-// with status 0 and the port let go.
+// with status 0 and the port let go (on Windows until it is ended).
 TEST(XdrServer, TheProgramServesUntilSigterm) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("password"));
@@ -400,7 +405,9 @@ TEST(XdrServer, TheProgramServesUntilSigterm) {
     f.write(kPassword);
     f.write("\n");
     f.close();
+#if !defined(_WIN32)
     ::chmod(QFile::encodeName(file).constData(), 0600);
+#endif
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
@@ -418,18 +425,25 @@ TEST(XdrServer, TheProgramServesUntilSigterm) {
         },
         10000))
         << out.toStdString();
-    const auto port = static_cast<quint16>(said.match(out).captured(1).toUInt());
+    const auto port = static_cast<std::uint16_t>(said.match(out).captured(1).toUInt());
     ASSERT_NE(port, 0) << out.toStdString()
                        << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
     Client c(port);
     c.login();
     EXPECT_EQ(c.ask("T91400"), std::vector<std::string>{"T91400"});
     EXPECT_TRUE(until([&] { return c.count('P') > 0; }));
+#if defined(_WIN32)
+    // A console's Ctrl+C cannot be sent from here: the program is ended the hard way, and the
+    // system closes the connection.
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+#else
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardError().contains("served"));
+#endif
     EXPECT_TRUE(until([&] { return c.closed(); }));
 }
 

@@ -1,0 +1,385 @@
+#include "modes/xdr/tcp.h"
+
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include <QMetaObject>
+#include <QTimer>
+#include <cstring>
+
+namespace modes::xdr {
+namespace {
+
+// What one turn of the loop reads from a connection at most, so that one client that floods
+// does not hold the others up; the rest comes at the next turn.
+constexpr int kReadChunk = 16 * 1024;
+constexpr int kChunksPerTurn = 4;
+// How long a connection that closes once its bytes are out waits for the peer's end, ms.
+constexpr int kClosingGraceMs = 2000;
+
+#if defined(_WIN32)
+#ifndef WSA_FLAG_NO_HANDLE_INHERIT
+#define WSA_FLAG_NO_HANDLE_INHERIT 0x80
+#endif
+using Length = int;
+constexpr int kSendFlags = 0;
+
+bool started() {
+    static const bool ok = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return ok;
+}
+int lastError() {
+    return WSAGetLastError();
+}
+bool wouldBlock(int e) {
+    return e == WSAEWOULDBLOCK || e == WSAEINPROGRESS;
+}
+bool interrupted(int e) {
+    return e == WSAEINTR;
+}
+bool gone(int e) {
+    return e == WSAECONNRESET || e == WSAECONNABORTED;
+}
+std::string errorText(int e) {
+    char text[256] = {};
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(e), 0, text, sizeof text, nullptr);
+    std::string s(text, n);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
+    return s.empty() ? "Winsock error " + std::to_string(e) : s;
+}
+void closeHandle(SocketHandle s) {
+    closesocket(static_cast<SOCKET>(s));
+}
+SOCKET native(SocketHandle s) {
+    return static_cast<SOCKET>(s);
+}
+bool setNonBlocking(SocketHandle s) {
+    u_long on = 1;
+    return ioctlsocket(native(s), FIONBIO, &on) == 0;
+}
+// A socket no child process inherits (a program the user starts must not hold the port).
+SocketHandle newSocket(int family) {
+    if (!started()) return -1;
+    SOCKET s = WSASocketW(family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                          WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (s == INVALID_SOCKET) s = socket(family, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return -1;
+    SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    return static_cast<SocketHandle>(s);
+}
+SocketHandle acceptOne(SocketHandle listener) {
+    const SOCKET s = accept(native(listener), nullptr, nullptr);
+    if (s == INVALID_SOCKET) return -1;
+    SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    setNonBlocking(static_cast<SocketHandle>(s));
+    return static_cast<SocketHandle>(s);
+}
+void endSending(SocketHandle s) {
+    shutdown(native(s), SD_SEND);
+}
+void reuseAddress(SocketHandle s) {
+    // Exclusive, so that no other program may bind the same port beside the server.
+    BOOL on = TRUE;
+    setsockopt(native(s), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on),
+               sizeof on);
+}
+#else
+using Length = std::size_t;
+constexpr int kSendFlags = MSG_NOSIGNAL;  // a peer gone is an error, not SIGPIPE
+
+int lastError() {
+    return errno;
+}
+bool wouldBlock(int e) {
+    return e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS;
+}
+bool interrupted(int e) {
+    return e == EINTR;
+}
+bool gone(int e) {
+    return e == ECONNABORTED || e == EPROTO;
+}
+std::string errorText(int e) {
+    return std::strerror(e);
+}
+void closeHandle(SocketHandle s) {
+    ::close(static_cast<int>(s));
+}
+int native(SocketHandle s) {
+    return static_cast<int>(s);
+}
+SocketHandle newSocket(int family) {
+    return ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+bool setNonBlocking(SocketHandle s) {
+    return ::fcntl(native(s), F_SETFL, ::fcntl(native(s), F_GETFL) | O_NONBLOCK) == 0;
+}
+SocketHandle acceptOne(SocketHandle listener) {
+    return ::accept4(native(listener), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+}
+void endSending(SocketHandle s) {
+    ::shutdown(native(s), SHUT_WR);
+}
+void reuseAddress(SocketHandle s) {
+    // A server started again at once finds its port free of the last run's closing connections.
+    int on = 1;
+    ::setsockopt(native(s), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+#endif
+
+// The address and port as the system takes them.
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+};
+
+SocketAddress socketAddress(const IpAddress& a, std::uint16_t port) {
+    SocketAddress s;
+    if (a.isV6()) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&s.storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        std::memcpy(&in6->sin6_addr, a.bytes(), 16);
+        s.length = sizeof *in6;
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&s.storage);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(port);
+        std::memcpy(&in4->sin_addr, a.bytes(), 4);
+        s.length = sizeof *in4;
+    }
+    return s;
+}
+
+void setBuffer(SocketHandle s, int option, int bytes) {
+    setsockopt(native(s), SOL_SOCKET, option, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+}
+
+}  // namespace
+
+std::optional<IpAddress> IpAddress::parse(const std::string& text) {
+#if defined(_WIN32)
+    if (!started()) return std::nullopt;
+#endif
+    IpAddress a;
+    if (inet_pton(AF_INET, text.c_str(), a.bytes_) == 1) return a;
+    a.v6_ = true;
+    if (inet_pton(AF_INET6, text.c_str(), a.bytes_) == 1) return a;
+    return std::nullopt;
+}
+
+std::string IpAddress::text() const {
+    char out[64] = {};
+    inet_ntop(v6_ ? AF_INET6 : AF_INET, bytes_, out, sizeof out);
+    return v6_ ? "[" + std::string(out) + "]" : std::string(out);
+}
+
+std::unique_ptr<TcpConnection> TcpConnection::connectTo(const IpAddress& address,
+                                                        std::uint16_t port, std::string& why) {
+    const SocketHandle s = newSocket(address.isV6() ? AF_INET6 : AF_INET);
+    if (s == kNone) {
+        why = errorText(lastError());
+        return nullptr;
+    }
+    const SocketAddress to = socketAddress(address, port);
+    if (::connect(native(s), to.get(), to.length) != 0) {
+        why = errorText(lastError());
+        closeHandle(s);
+        return nullptr;
+    }
+    setNonBlocking(s);
+    return std::make_unique<TcpConnection>(s);
+}
+
+TcpConnection::TcpConnection(SocketHandle socket)
+    : socket_(socket),
+      readNotifier_(std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read)),
+      writeNotifier_(std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write)) {
+    writeNotifier_->setEnabled(false);
+    connect(readNotifier_.get(), &QSocketNotifier::activated, this, &TcpConnection::readable);
+    connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &TcpConnection::writable);
+}
+
+TcpConnection::~TcpConnection() {
+    close();
+}
+
+void TcpConnection::close() {
+    closedByOwner_ = true;
+    closeSocket();
+}
+
+void TcpConnection::closeSocket() {
+    if (socket_ == kNone) return;
+    // The notifiers let go of the socket before it is closed: its number may come back at once
+    // for the next connection.
+    readNotifier_->setEnabled(false);
+    writeNotifier_->setEnabled(false);
+    closeHandle(socket_);
+    socket_ = kNone;
+}
+
+void TcpConnection::failed() {
+    closeSocket();
+    // Said from the loop: the owner may be in the middle of a write to this connection.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!closedByOwner_ && onClosed) onClosed();
+        },
+        Qt::QueuedConnection);
+}
+
+void TcpConnection::setReading(bool on) {
+    reading_ = on;
+    if (!isOpen()) return;
+    readNotifier_->setEnabled(on);
+    // What came meanwhile is read at the loop's next turn: on Windows a notifier enabled again
+    // hears only of bytes that come after (a read re-arms it).
+    if (on) QMetaObject::invokeMethod(this, &TcpConnection::readable, Qt::QueuedConnection);
+}
+
+void TcpConnection::setSendBuffer(int bytes) {
+    if (isOpen()) setBuffer(socket_, SO_SNDBUF, bytes);
+}
+
+void TcpConnection::setReceiveBuffer(int bytes) {
+    if (isOpen()) setBuffer(socket_, SO_RCVBUF, bytes);
+}
+
+void TcpConnection::readable() {
+    char chunk[kReadChunk];
+    for (int turn = 0; turn < kChunksPerTurn && isOpen() && reading_; ++turn) {
+        const auto n = ::recv(native(socket_), chunk, kReadChunk, 0);
+        if (n > 0) {
+            // Once closing, what the peer still sends is of no interest.
+            if (!closing_ && onData) onData(std::string_view(chunk, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && interrupted(lastError())) continue;
+        if (n < 0 && wouldBlock(lastError())) return;
+        failed();  // 0: the peer's end; else an error
+        return;
+    }
+}
+
+void TcpConnection::write(std::string_view bytes) {
+    if (!isOpen() || closing_ || bytes.empty()) return;
+    unsent_.append(bytes);
+    if (!writeNotifier_->isEnabled()) sendSome();
+}
+
+void TcpConnection::writable() {
+    sendSome();
+}
+
+void TcpConnection::sendSome() {
+    while (isOpen() && sentFrom_ < unsent_.size()) {
+        const auto n = ::send(native(socket_), unsent_.data() + sentFrom_,
+                              static_cast<Length>(unsent_.size() - sentFrom_), kSendFlags);
+        if (n > 0) {
+            sentFrom_ += static_cast<std::size_t>(n);
+            continue;
+        }
+        const int e = lastError();
+        if (n < 0 && interrupted(e)) continue;
+        if (n < 0 && wouldBlock(e)) {
+            // The rest when the system has room; the bytes gone are dropped from the front now
+            // and then, not on every partial send.
+            if (sentFrom_ > unsent_.size() / 2) {
+                unsent_.erase(0, sentFrom_);
+                sentFrom_ = 0;
+            }
+            writeNotifier_->setEnabled(true);
+            return;
+        }
+        failed();
+        return;
+    }
+    if (!isOpen()) return;
+    unsent_.clear();
+    sentFrom_ = 0;
+    writeNotifier_->setEnabled(false);
+    if (closing_) finishClosing();
+}
+
+void TcpConnection::closeWhenSent() {
+    if (!isOpen() || closing_) return;
+    closing_ = true;
+    QTimer::singleShot(kClosingGraceMs, this, [this] {
+        if (isOpen()) failed();
+    });
+    if (unsent() == 0) finishClosing();
+}
+
+void TcpConnection::finishClosing() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    // The end of sending after the last byte; the socket itself is closed when the peer has
+    // read it and closed its end (read as 0), so that no unread byte turns the close into a
+    // reset that could overtake the last line.
+    endSending(socket_);
+}
+
+TcpListener::TcpListener() = default;
+
+TcpListener::~TcpListener() {
+    if (notifier_) notifier_->setEnabled(false);
+    if (socket_ != -1) closeHandle(socket_);
+}
+
+bool TcpListener::listen(const IpAddress& address, std::uint16_t port, std::string& why) {
+    socket_ = newSocket(address.isV6() ? AF_INET6 : AF_INET);
+    if (socket_ == -1) {
+        why = errorText(lastError());
+        return false;
+    }
+    reuseAddress(socket_);
+    const SocketAddress at = socketAddress(address, port);
+    if (::bind(native(socket_), at.get(), at.length) != 0 || ::listen(native(socket_), 16) != 0 ||
+        !setNonBlocking(socket_)) {
+        why = errorText(lastError());
+        closeHandle(socket_);
+        socket_ = -1;
+        return false;
+    }
+    SocketAddress bound;
+    bound.length = sizeof bound.storage;
+    getsockname(native(socket_), reinterpret_cast<sockaddr*>(&bound.storage), &bound.length);
+    port_ = ntohs(bound.storage.ss_family == AF_INET6
+                      ? reinterpret_cast<const sockaddr_in6*>(&bound.storage)->sin6_port
+                      : reinterpret_cast<const sockaddr_in*>(&bound.storage)->sin_port);
+    notifier_ = std::make_unique<QSocketNotifier>(socket_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &TcpListener::acceptAll);
+    return true;
+}
+
+void TcpListener::acceptAll() {
+    for (;;) {
+        const SocketHandle s = acceptOne(socket_);
+        if (s == -1) {
+            const int e = lastError();
+            if (interrupted(e) || gone(e)) continue;
+            return;  // none waiting, or the system has no room for another
+        }
+        auto c = std::make_unique<TcpConnection>(s);
+        if (onConnection) onConnection(std::move(c));
+    }
+}
+
+}  // namespace modes::xdr
