@@ -39,7 +39,8 @@ cmake -S . -B "$full" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cma
 cmake --build "$full"
 ((wine_runs)) || exit 0
 wine_prefix "$PWD/$full/wine"
-ctest --test-dir "$full" --output-on-failure
+# Side by side on the prefix's one Wine server; the tuner server's test runs alone.
+ctest --test-dir "$full" --output-on-failure -j "$(nproc)"
 
 # The programs as a Windows user starts them, Qt's DLLs and plugins from the kit.
 use_qt_kit "$qt"

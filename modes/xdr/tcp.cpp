@@ -213,6 +213,9 @@ TcpConnection::TcpConnection(SocketHandle socket)
     writeNotifier_->setEnabled(false);
     connect(readNotifier_.get(), &QSocketNotifier::activated, this, &TcpConnection::readable);
     connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &TcpConnection::writable);
+    // Bytes that came before the notifier was made are read at the loop's next turn, once the
+    // owner has set the callbacks (Windows tells a notifier only of what comes after).
+    QMetaObject::invokeMethod(this, &TcpConnection::readable, Qt::QueuedConnection);
 }
 
 TcpConnection::~TcpConnection() {
