@@ -9,10 +9,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
-
+#include "modes/xdr/private_file.h"
 #include "modes/xdr/xdr_server.h"
 #include "modes/xdr/xdr_tuner.h"
 
@@ -85,20 +82,10 @@ std::string passwordOf(const ModeContext& c, std::string& why) {
         }
         return value != nullptr ? value : "";
     }
-#if !defined(_WIN32)
-    struct stat st {};
-    if (stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "--xdr-password-file: " + path.toStdString() + " is no file";
+    if (const std::string fault = xdr::privateFileFault(path); !fault.empty()) {
+        why = "--xdr-password-file: " + fault;
         return {};
     }
-    if ((st.st_mode & 077) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        why = "--xdr-password-file: " + path.toStdString() + " has mode " + mode +
-              ": others may read it (chmod 600 " + path.toStdString() + ")";
-        return {};
-    }
-#endif
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         why = "--xdr-password-file: cannot read " + path.toStdString();

@@ -7,7 +7,6 @@
 
 #if !defined(_WIN32)
 #include <signal.h>
-#include <sys/stat.h>
 #endif
 
 #include <QCoreApplication>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "file_readers.h"
 #include "modes/xdr/xdr_lines.h"
 #include "modes/xdr/xdr_tuner.h"
 #include "receiver/port_session.h"
@@ -399,15 +399,7 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
 // with status 0 and the port let go (on Windows until it is ended).
 TEST(XdrServer, TheProgramServesUntilSigterm) {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("password"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kPassword);
-    f.write("\n");
-    f.close();
-#if !defined(_WIN32)
-    ::chmod(QFile::encodeName(file).constData(), 0600);
-#endif
+    const QString file = testing_support::passwordFileIn(dir, std::string(kPassword) + "\n");
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
