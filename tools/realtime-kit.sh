@@ -17,7 +17,7 @@ realtime_kit_why=
 realtime_kit_missing() {
   ((EUID == 0)) || { echo "not root: cannot start a system bus, polkitd and rtkit-daemon"; return; }
   local tool
-  for tool in dbus-daemon setpriv useradd "$realtime_kit_polkitd" "$realtime_kit_daemon"; do
+  for tool in dbus-daemon dbus-send setpriv useradd "$realtime_kit_polkitd" "$realtime_kit_daemon"; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed"; return; }
   done
   [[ -d /etc/polkit-1/rules.d ]] || echo "polkit keeps no rules in /etc/polkit-1/rules.d"
@@ -71,6 +71,19 @@ RULE
     realtime_kit_why="rtkit-daemon did not start: $(cat "$dir/rtkit.log")"
     return 1
   }
+  # RealtimeKit asks polkit about each request and refuses where polkit is not on the bus yet
+  # (its JavaScript engine takes a while to start on a busy machine).
+  for i in $(seq 100); do realtime_kit_polkit_there && break; sleep 0.1; done
+  realtime_kit_polkit_there || {
+    realtime_kit_why="polkitd did not come onto the bus: $(cat "$dir/polkit.log")"
+    return 1
+  }
+}
+
+realtime_kit_polkit_there() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null |
+    grep -q 'boolean true'
 }
 
 realtime_kit_stop_daemon() {
