@@ -20,6 +20,17 @@ for tree in build build-sanitize; do
 done
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
 cmake --build build
+
+# The Windows build (with the Qt kit beside the clone, where there is one: CI has it) from here
+# on, on what the tests and the sanitizer build leave of the processors: at the lowest priority,
+# so that the tests' timing stays theirs. Its errors show again where it is built below.
+qt_kit=$(realpath -m ../shared/qt6-mingw64)
+if [[ -z "${BENCH_QT_WINDOWS:-}" && -d "$qt_kit/lib/cmake/Qt6" ]]; then
+  export BENCH_QT_WINDOWS="$qt_kit"
+fi
+nice -n 19 tools/run-windows-tests.sh --build-only >build/windows-build.log 2>&1 &
+windows_build=$!
+
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The benchmarks are built (and warned about) once, above: under the sanitizers they measure
@@ -33,9 +44,5 @@ cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 tools/check-package.sh build
-# The Windows build with the Qt kit beside the clone, where there is one (CI has it).
-qt_kit=$(realpath -m ../shared/qt6-mingw64)
-if [[ -z "${BENCH_QT_WINDOWS:-}" && -d "$qt_kit/lib/cmake/Qt6" ]]; then
-  export BENCH_QT_WINDOWS="$qt_kit"
-fi
+wait "$windows_build" || echo "run-tests: the Windows build in the background failed; again:"
 BENCH_NATIVE_BUILD=build tools/run-windows-tests.sh

@@ -12,16 +12,20 @@
 # its own) or, without it, built here in build/. Needs mingw-w64, Wine and, for the Qt parts, what
 # tools/install-deps.sh installs; run as root, so that /dev/ttyS* can be hidden from Wine
 # (tools/wine.sh), else it builds only.
+#   --build-only: configures and builds, runs nothing (no Wine, no root needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_only=0
+[[ "${1:-}" == --build-only ]] && build_only=1
 source tools/wine.sh
-hide_serial_ports "$0" "$@"
+((build_only)) || hide_serial_ports "$0" "$@"
 
 if [[ -z "${BENCH_QT_WINDOWS:-}" ]]; then
   core=build-windows
   cmake -S . -B "$core" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON
   cmake --build "$core"
+  ((build_only)) && exit 0
   if ((wine_runs)); then
     wine_prefix "$PWD/$core/wine"
     ctest --test-dir "$core" --output-on-failure
@@ -37,6 +41,7 @@ full=build-windows-qt
 cmake -S . -B "$full" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DQT_WINDOWS_PREFIX="$qt" -DCMAKE_BUILD_TYPE=Release -DBENCH_WERROR=ON -DBENCH_BENCHMARKS=OFF
 cmake --build "$full"
+((build_only)) && exit 0
 ((wine_runs)) || exit 0
 wine_prefix "$PWD/$full/wine"
 # Side by side on the prefix's one Wine server; the tuner server's test runs alone.
