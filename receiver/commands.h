@@ -33,10 +33,12 @@ inline constexpr int FM_SEEK_START = 0x21;
 inline constexpr int FM_TUNE_STATUS = 0x22;
 inline constexpr int FM_RSQ_STATUS = 0x23;
 inline constexpr int FM_RDS_STATUS = 0x24;
+inline constexpr int FM_AGC_OVERRIDE = 0x28;
 inline constexpr int AM_TUNE_FREQ = 0x40;
 inline constexpr int AM_SEEK_START = 0x41;
 inline constexpr int AM_TUNE_STATUS = 0x42;
 inline constexpr int AM_RSQ_STATUS = 0x43;
+inline constexpr int AM_AGC_OVERRIDE = 0x48;
 inline constexpr int GPIO_CTL = 0x80;
 inline constexpr int GPIO_SET = 0x81;
 
@@ -76,13 +78,31 @@ inline constexpr double kPropertyMs = 10;  // SET_PROPERTY until CTS
 inline constexpr double kPowerUpMs = 250;
 inline constexpr double kClearToSendBoundMs = 1000;
 
+// AGC override arguments: AGCDIS (0: the chip's own AGC), then the gain index, 0 the highest
+// gain; the lowest FM's 26, AM's 37.
+inline constexpr int kAgcLowestGainFm = 26;
+inline constexpr int kAgcLowestGainAm = 37;
+
 // Properties the bench writes.
+// FM de-emphasis: 1 is 50 us, 2 is 75 us (the power-up choice); the chip has no "off".
+inline constexpr int PROP_FM_DEEMPHASIS = 0x1100;
+// FM channel filter (firmware that has it): 0 automatic, 1..4 110, 84, 60, 40 kHz.
+inline constexpr int PROP_FM_CHANNEL_FILTER = 0x1102;
+// The stereo blend's thresholds, dBuV: full stereo at or above the first, mono at or below the
+// second; both at 127: mono always.
+inline constexpr int PROP_FM_BLEND_STEREO_THRESHOLD = 0x1105;
+inline constexpr int PROP_FM_BLEND_MONO_THRESHOLD = 0x1106;
+inline constexpr int kBlendStereoPowerUp = 49;
+inline constexpr int kBlendMonoPowerUp = 30;
+inline constexpr int kBlendMonoAlways = 127;
 inline constexpr int PROP_AM_CHANNEL_FILTER = 0x3102;
 inline constexpr int PROP_AM_SOFT_MUTE_SNR_THRESHOLD = 0x3303;
 inline constexpr int PROP_AM_SEEK_FREQ_SPACING = 0x3402;
 inline constexpr int PROP_AM_SEEK_SNR_THRESHOLD = 0x3403;
 inline constexpr int PROP_AM_SEEK_RSSI_THRESHOLD = 0x3404;
 inline constexpr int PROP_RX_VOLUME = 0x4000;
+inline constexpr int PROP_RX_HARD_MUTE = 0x4001;
+inline constexpr int kHardMuteBoth = 3;  // left and right
 // RDS (FM only): the interrupt sources, the FIFO fill that raises RDSRECV, and the configuration
 // (bit 0 RDSEN; bits 15:8 BLETHA..BLETHD, the worst error level of each block let into the
 // FIFO).

@@ -147,21 +147,20 @@ void Receiver::AM_Tune_Status() {
     readTuneStatus(AM_TUNE_STATUS, true);
 }
 
-void Receiver::AM_RSQ_Status() {
-    writeFrame({AM_RSQ_STATUS, kRsqNoAck});
+void Receiver::readRsqStatus(int command) {
+    writeFrame({command, kRsqNoAck});
     const Reply r = readReply(kRsqStatusReplyBytes);
     readings_.Status = r[0];
+    if (command == FM_RSQ_STATUS) readings_.Pilot = (r[3] & kRsqPilot) != 0;
     readings_.RSSI = r[4];
     readings_.SNR = r[5];
 }
 
+void Receiver::AM_RSQ_Status() {
+    readRsqStatus(AM_RSQ_STATUS);
+}
 void Receiver::FM_RSQ_Status() {
-    writeFrame({FM_RSQ_STATUS, kRsqNoAck});
-    const Reply r = readReply(kRsqStatusReplyBytes);
-    readings_.Status = r[0];
-    readings_.Pilot = (r[3] & kRsqPilot) != 0;
-    readings_.RSSI = r[4];
-    readings_.SNR = r[5];
+    readRsqStatus(FM_RSQ_STATUS);
 }
 
 void Receiver::Set_Property(double property, double value) {

@@ -122,6 +122,7 @@ class Receiver {
     Reply readReply(int replyBytes);
     void tuneFreq(int command, double freq);
     void readTuneStatus(int command, bool wideAntCap);
+    void readRsqStatus(int command);
 
     line::LineInterface& line_;
     line::I2cBus bus_;

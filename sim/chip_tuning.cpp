@@ -111,17 +111,12 @@ void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
 void ChipModel::rsqStatus(std::int64_t nowNs) {
     const Signal s = signal(frequency(nowNs), nowNs);
     const bool valid = meetsSeekThresholds(s);
-    if (!band().fm) {
-        reply_ = {0,
-                  0,
-                  static_cast<std::uint8_t>(valid ? 0x01 : 0),
-                  0,
-                  loByte(s.rssiDbuv),
-                  loByte(s.snrDb)};
-        return;
-    }
+    reply_ = {
+        0, 0, static_cast<std::uint8_t>(valid ? 0x01 : 0), 0, loByte(s.rssiDbuv), loByte(s.snrDb)};
+    if (!band().fm) return;
     // FM: a station worth a seek sends the stereo pilot. The blend is full stereo at or above
-    // the stereo threshold, mono at or below the mono one (both at 127: mono always).
+    // the stereo threshold, mono at or below the mono one (both at 127: mono always). Two
+    // bytes more (frequency offset, multipath), 0 here.
     const int stereoAt = property(FM_BLEND_STEREO_THRESHOLD).value_or(kBlendStereoDefault);
     const int monoAt = property(FM_BLEND_MONO_THRESHOLD).value_or(kBlendMonoDefault);
     int blend = 0;
@@ -130,14 +125,8 @@ void ChipModel::rsqStatus(std::int64_t nowNs) {
     } else if (valid && s.rssiDbuv > monoAt && stereoAt > monoAt) {
         blend = 100 * (s.rssiDbuv - monoAt) / (stereoAt - monoAt);
     }
-    reply_ = {0,
-              0,
-              static_cast<std::uint8_t>(valid ? 0x01 : 0),
-              static_cast<std::uint8_t>((valid ? 0x80 : 0) | blend),
-              loByte(s.rssiDbuv),
-              loByte(s.snrDb),
-              0,
-              0};
+    reply_[3] = static_cast<std::uint8_t>((valid ? 0x80 : 0) | blend);
+    reply_.resize(8, 0);
 }
 
 bool ChipModel::executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::int64_t nowNs) {

@@ -131,8 +131,9 @@ int runServer(ModeContext& c) {
                    "cannot listen on " + c.options.value("xdr-server").toStdString() + ": " + why};
         return reportOutcome(c, outcome);
     }
-    c.out << "tuner server on " << settings.address.text() << ':' << server.serverPort()
-          << ", FM 88.00 MHz; Ctrl+C ends it" << std::endl;
+    c.out << "tuner server on " << settings.address.text() << ':' << server.serverPort() << ", FM "
+          << QString::number(tuner.state().freqKhz / 1000.0, 'f', 2).toStdString()
+          << " MHz; Ctrl+C ends it" << std::endl;
 
     QEventLoop loop;
     QTimer look;

@@ -5,7 +5,6 @@
 
 #include "line/time_units.h"
 #include "modes/xdr/xdr_lines.h"
-#include "receiver/bands.h"
 
 namespace modes::xdr {
 namespace {
@@ -166,12 +165,10 @@ void XdrServer::scanCommand(Client&, const std::string& text) {
         if (what == 'b' && n) scan_.toKhz = *n;
         if (what == 'c' && n && *n > 0) scan_.stepKhz = *n;
         if (word == "S" || word == "Sm") {
-            const bool fm = tuner_.state().mode == 0;
-            const int unit = fm ? 10 : 1;
-            const int low = fm ? 64000 : receiver::kAmRange.min;
-            const int high = fm ? 108000 : receiver::kAmRange.max;
-            const int step = std::max(unit, scan_.stepKhz / unit * unit);
-            if (scan_.fromKhz < low || scan_.toKhz > high || scan_.fromKhz > scan_.toKhz ||
+            const BandKhz band = bandKhz(tuner_.state().mode);
+            const int step = std::max(band.step, scan_.stepKhz / band.step * band.step);
+            if (!band.holds(scan_.fromKhz) || !band.holds(scan_.toKhz) ||
+                scan_.fromKhz > scan_.toKhz ||
                 (scan_.toKhz - scan_.fromKhz) / step > kMostScanChannels) {
                 continue;
             }

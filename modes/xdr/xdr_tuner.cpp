@@ -14,19 +14,6 @@ namespace {
 
 namespace si = receiver::si4735;
 
-constexpr int FM_AGC_OVERRIDE = 0x28;
-constexpr int AM_AGC_OVERRIDE = 0x48;
-constexpr int PROP_FM_DEEMPHASIS = 0x1100;
-constexpr int PROP_FM_CHANNEL_FILTER = 0x1102;
-constexpr int PROP_FM_BLEND_STEREO_THRESHOLD = 0x1105;
-constexpr int PROP_FM_BLEND_MONO_THRESHOLD = 0x1106;
-constexpr int PROP_RX_HARD_MUTE = 0x4001;
-constexpr int kMuteBoth = 3;
-// The blend's thresholds after a power-up, dBuV; both at 127: mono always.
-constexpr int kStereoThresholdDefault = 49;
-constexpr int kMonoThresholdDefault = 30;
-constexpr int kMonoAlways = 127;
-
 // The chip's channel filters as the protocol names them, Hz. FM: FM_CHANNEL_FILTER 0 is the
 // automatic choice. AM: AM_CHANNEL_FILTER's AMCHFILT, 0 (the protocol's automatic) taken as the
 // chip's power-up 2 kHz.
@@ -40,7 +27,7 @@ constexpr Filter kAmFilters[] = {{0, 3},    {6000, 0}, {4000, 1}, {3000, 2},
 
 // The AGC override's gain index for the protocol's A1 (highest gain), A3 (medium), A2 (lowest).
 int agcIndex(int agc, bool fm) {
-    const int lowest = fm ? 26 : 37;
+    const int lowest = fm ? si::kAgcLowestGainFm : si::kAgcLowestGainAm;
     switch (agc) {
         case 1:
             return 0;
@@ -51,11 +38,30 @@ int agcIndex(int agc, bool fm) {
     }
 }
 
+// Where a band start tunes, kHz.
+int startKhz(int mode) {
+    return mode == 0 ? static_cast<int>(receiver::kFmDefault10kHz) * 10
+                     : static_cast<int>(receiver::kAmDefaultKhz);
+}
+
 std::string line(char letter, int value) {
     return letter + std::to_string(value);
 }
 
+// What the board has of what it cannot change: one antenna (Z), no RF+/IF+ (G), no alignment
+// (V), no rotator (C).
+std::string fixedLine(char letter) {
+    return letter == 'G' ? "G00" : std::string(1, letter) + "0";
+}
+
 }  // namespace
+
+BandKhz bandKhz(int mode) {
+    if (mode == 0) {
+        return {receiver::kFmRange.min * 10, receiver::kFmRange.max * 10, 10};
+    }
+    return {receiver::kAmRange.min, receiver::kAmRange.max, 1};
+}
 
 XdrTuner::XdrTuner(receiver::PortSession& session)
     : session_(session), reader_(session.receiver()) {}
@@ -64,7 +70,7 @@ bool XdrTuner::start(std::string& why) {
     why = session_.startBand(receiver::Band::Fm);
     if (!why.empty()) return false;
     state_.mode = 0;
-    state_.freqKhz = static_cast<int>(receiver::kFmDefault10kHz) * 10;
+    state_.freqKhz = startKhz(0);
     reader_.start();
     return true;
 }
@@ -106,7 +112,8 @@ void XdrTuner::squelchFor(const SignalReading& s) {
     bool mute = false;
     if (state_.squelch == -1) mute = state_.mode == 0 && !s.stereo;
     if (state_.squelch > 0) mute = s.rssiDbuv + kDbfOverDbuv < state_.squelch;
-    if (mute != muted_ && setProperty(PROP_RX_HARD_MUTE, mute ? kMuteBoth : 0)) muted_ = mute;
+    if (mute != muted_ && setProperty(si::PROP_RX_HARD_MUTE, mute ? si::kHardMuteBoth : 0))
+        muted_ = mute;
 }
 
 bool XdrTuner::startBand(int mode) {
@@ -114,8 +121,7 @@ bool XdrTuner::startBand(int mode) {
     const std::string why = session_.startBand(mode == 0 ? receiver::Band::Fm : receiver::Band::Am);
     if (!why.empty()) return false;
     state_.mode = mode;
-    state_.freqKhz = mode == 0 ? static_cast<int>(receiver::kFmDefault10kHz) * 10
-                               : static_cast<int>(receiver::kAmDefaultKhz);
+    state_.freqKhz = startKhz(mode);
     muted_ = false;
     reapply();
     if (mode == 0) reader_.start();
@@ -171,7 +177,7 @@ bool XdrTuner::setVolume(int volume) {
 bool XdrTuner::setDeemphasis(int value) {
     // FM_DEEMPHASIS: 1 is 50 us, 2 is 75 us; the chip has no "off".
     if (state_.mode != 0 || value < 0 || value > 1) return false;
-    if (!setProperty(PROP_FM_DEEMPHASIS, value == 0 ? 1 : 2)) return false;
+    if (!setProperty(si::PROP_FM_DEEMPHASIS, value == 0 ? 1 : 2)) return false;
     state_.deemphasis = value;
     return true;
 }
@@ -183,7 +189,7 @@ bool XdrTuner::setBandwidth(int hz) {
     const Filter* f = fm ? std::find_if(std::begin(kFmFilters), end, matches)
                          : std::find_if(std::begin(kAmFilters), end, matches);
     if (f == end) return false;
-    if (!setProperty(fm ? PROP_FM_CHANNEL_FILTER : si::PROP_AM_CHANNEL_FILTER, f->value)) {
+    if (!setProperty(fm ? si::PROP_FM_CHANNEL_FILTER : si::PROP_AM_CHANNEL_FILTER, f->value)) {
         // A chip without FM_CHANNEL_FILTER chooses its filter itself: automatic is in force.
         if (!(fm && hz == 0)) return false;
     }
@@ -195,7 +201,7 @@ bool XdrTuner::setAgc(int value) {
     if (value < 0 || value > 3) return false;
     const bool fm = state_.mode == 0;
     // AGCDIS 0: the chip's own AGC; 1: the gain index that follows.
-    const std::vector<int> frame{fm ? FM_AGC_OVERRIDE : AM_AGC_OVERRIDE, value == 0 ? 0 : 1,
+    const std::vector<int> frame{fm ? si::FM_AGC_OVERRIDE : si::AM_AGC_OVERRIDE, value == 0 ? 0 : 1,
                                  value == 0 ? 0 : agcIndex(value, fm)};
     if (!commandTaken(frame)) return false;
     state_.agc = value;
@@ -204,10 +210,10 @@ bool XdrTuner::setAgc(int value) {
 
 bool XdrTuner::setMono(bool mono) {
     if (state_.mode != 0) return false;
-    const int stereoAt = mono ? kMonoAlways : kStereoThresholdDefault;
-    const int monoAt = mono ? kMonoAlways : kMonoThresholdDefault;
-    if (!setProperty(PROP_FM_BLEND_STEREO_THRESHOLD, stereoAt) ||
-        !setProperty(PROP_FM_BLEND_MONO_THRESHOLD, monoAt)) {
+    const int stereoAt = mono ? si::kBlendMonoAlways : si::kBlendStereoPowerUp;
+    const int monoAt = mono ? si::kBlendMonoAlways : si::kBlendMonoPowerUp;
+    if (!setProperty(si::PROP_FM_BLEND_STEREO_THRESHOLD, stereoAt) ||
+        !setProperty(si::PROP_FM_BLEND_MONO_THRESHOLD, monoAt)) {
         return false;
     }
     state_.forcedMono = mono;
@@ -221,9 +227,8 @@ std::vector<std::string> XdrTuner::command(const std::string& text) {
     switch (letter) {
         case 'T': {
             if (!n) break;
-            const bool fm = *n >= 64000 && *n <= 108000;
-            const bool am = *n >= receiver::kAmRange.min && *n <= receiver::kAmRange.max;
-            if (!fm && !am) break;
+            const bool fm = bandKhz(0).holds(*n);
+            if (!fm && !bandKhz(1).holds(*n)) break;
             const int mode = fm ? 0 : 1;
             if (mode != state_.mode) {
                 if (!startBand(mode)) break;
@@ -272,18 +277,11 @@ std::vector<std::string> XdrTuner::command(const std::string& text) {
             }
             break;
         }
-        // One antenna, no RF+/IF+, no alignment, no rotator: each echoed at what the board has.
         case 'Z':
-            reply.push_back("Z0");
-            break;
         case 'G':
-            reply.push_back("G00");
-            break;
         case 'V':
-            reply.push_back("V0");
-            break;
         case 'C':
-            reply.push_back("C0");
+            reply.push_back(fixedLine(letter));
             break;
         default:
             break;
@@ -293,18 +291,10 @@ std::vector<std::string> XdrTuner::command(const std::string& text) {
 
 std::vector<std::string> XdrTuner::stateLines() const {
     const TunerState& s = state_;
-    return {line('M', s.mode),
-            line('Y', s.volume),
-            line('T', s.freqKhz),
-            line('D', s.deemphasis),
-            line('A', s.agc),
-            line('W', s.bandwidthHz),
-            "Z0",
-            "G00",
-            "V0",
-            line('Q', s.squelch),
-            "C0",
-            line('I', s.intervalMs) + ",0"};
+    return {line('M', s.mode),       line('Y', s.volume), line('T', s.freqKhz),
+            line('D', s.deemphasis), line('A', s.agc),    line('W', s.bandwidthHz),
+            fixedLine('Z'),          fixedLine('G'),      fixedLine('V'),
+            line('Q', s.squelch),    fixedLine('C'),      line('I', s.intervalMs) + ",0"};
 }
 
 }  // namespace modes::xdr

@@ -24,6 +24,15 @@ struct TunerState {
     int intervalMs = 66;  // between signal lines, at the least
 };
 
+// The frequencies a band (0 FM, 1 AM) takes, kHz, and the step it tunes in.
+struct BandKhz {
+    int low;
+    int high;
+    int step;
+    bool holds(int kHz) const { return kHz >= low && kHz <= high; }
+};
+BandKhz bandKhz(int mode);
+
 // The signal as one status read gave it.
 struct SignalReading {
     bool read = false;  // the chip answered with CTS and without ERR
