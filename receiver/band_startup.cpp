@@ -12,15 +12,15 @@ constexpr double kSettleMs = 50;         // audio and tuner settle before the fi
 constexpr double kPowerDownMs = 200;
 }  // namespace
 
-bool BandStartup::resetChip() {
+Steps<bool> BandStartup::resetSteps() {
     line_.TXD(1);
-    if (line_.breakRefused()) return false;
-    line_.DELAY(kResetHoldMs);
+    if (line_.breakRefused()) co_return false;
+    co_await pause(kResetHoldMs);
     rx_.bus().i2cStop();  // release both bus lines while the chip is held in reset
-    line_.DELAY(kBusIdleMs);
+    co_await pause(kBusIdleMs);
     line_.TXD(0);
-    line_.DELAY(kResetReleaseMs);
-    return true;
+    co_await pause(kResetReleaseMs);
+    co_return true;
 }
 
 BandStart startBand(BandStartup& startup, Band band, OnPaceFault onFault, int port) {
@@ -47,44 +47,49 @@ void BandStartup::heard(bool status) {
     }
 }
 
-StartAnswer BandStartup::startFm() {
+Steps<StartAnswer> BandStartup::fmSteps() {
     answer_ = StartAnswer::Answered;
     line_.TIMEINIT();
-    if (!resetChip()) {
+    const bool reset = co_await resetSteps();
+    if (!reset) {
         if (!toldNoReset_) notice_(kNoResetNotice);
         toldNoReset_ = true;
         rx_.PowerDown();
         heard();
-        line_.DELAY(kPowerDownMs);
+        co_await pause(kPowerDownMs);
     }
     rx_.PowerUp(si4735::kPowerUpFm);
     heard();
-    line_.DELAY(si4735::kPowerUpMs);
-    line_.DELAY(kSettleMs);
+    co_await pause(si4735::kPowerUpMs);
+    co_await pause(kSettleMs);
     moveVolume_(kStartVolume);
+    co_await nextTurn();
     rx_.FM_Tune_Freq(kFmDefault10kHz);
     heard();
-    return answered();
+    co_return answered();
 }
 
-StartAnswer BandStartup::startAm() {
+Steps<StartAnswer> BandStartup::amSteps() {
     answer_ = StartAnswer::Answered;
     rx_.PowerDown();
     heard();
-    line_.DELAY(kPowerDownMs);
+    co_await pause(kPowerDownMs);
     rx_.Get_Int_Status();  // powered down: the status of a chip that took POWER_DOWN
     heard();
-    rx_.Init_AM();
+    co_await nextTurn();
+    co_await rx_.Init_AM();
     heard();
     rx_.Get_Int_Status();
     heard(true);
+    co_await nextTurn();
     rx_.Get_Int_Status();
     heard(true);
-    line_.DELAY(kSettleMs);
+    co_await pause(kSettleMs);
     moveVolume_(kStartVolume);
+    co_await nextTurn();
     rx_.AM_Tune_Freq(kAmDefaultKhz);
     heard();
-    return answered();
+    co_return answered();
 }
 
 StartAnswer BandStartup::answered() const {

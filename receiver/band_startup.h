@@ -7,6 +7,7 @@
 #include "line/line_interface.h"
 #include "receiver/bands.h"
 #include "receiver/receiver.h"
+#include "receiver/steps.h"
 
 namespace receiver {
 
@@ -72,13 +73,18 @@ class BandStartup {
     // Resets the chip through TXD, powers it up in FM, sets the volume and tunes 88.00 MHz.
     // Where the port refuses a break it says so (once, the start's only notice) and powers the
     // chip down over the bus instead: a chip left powered up takes no POWER_UP.
-    StartAnswer startFm();
+    StartAnswer startFm() { return runThrough(fmSteps(), line_); }
     // Powers the chip down and up again in AM over the bus, sets the volume and tunes 549 kHz.
-    StartAnswer startAm();
+    StartAnswer startAm() { return runThrough(amSteps(), line_); }
     // The FM start's reset: TXD on for 200 ms, the bus idled while the chip is held, TXD off and
     // 200 ms for the chip to come up, powered down. False, at once, where the port refused the
     // break: nothing was reset.
-    bool resetChip();
+    bool resetChip() { return runThrough(resetSteps(), line_); }
+    // The same sequences a step at a time (receiver/steps.h).
+    Steps<StartAnswer> fmSteps();
+    Steps<StartAnswer> amSteps();
+    Steps<StartAnswer> steps(Band band) { return band == Band::Fm ? fmSteps() : amSteps(); }
+    Steps<bool> resetSteps();
     Receiver& receiver() { return rx_; }
 
   private:

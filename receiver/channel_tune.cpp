@@ -15,12 +15,13 @@ namespace {
 // tune can have ended (PollBound). Stops asking once the port has gone. The first poll
 // waits for `firstPollNs`, when the tune can first have ended; the status byte read right after
 // the tune frame (its verdict) fills part of that wait.
-TuneOutcome outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs, bool verdict) {
+Steps<TuneOutcome> outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs,
+                             bool verdict) {
     line::LineInterface& line = rx.line();
     PollBound bound(line, line.nowNs() + line::nsOfMs(timeoutMs), firstPollNs);
     const auto untilFirstPoll = [&] {
         const std::int64_t now = line.nowNs();
-        if (firstPollNs > now) rx.wait(line::msOfNs(firstPollNs - now));
+        return pause(firstPollNs > now ? line::msOfNs(firstPollNs - now) : 0);
     };
     const auto poll = [&] {
         bound.pollBegins();
@@ -29,16 +30,17 @@ TuneOutcome outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs, 
     if (verdict) {
         rx.Read_Status();
     } else {
-        untilFirstPoll();
+        co_await untilFirstPoll();
         poll();
     }
     for (bool first = verdict;; first = false) {
         const int status = rx.readings().Status;
-        if (!line.isOpen() || !rx.answered()) return TuneOutcome::NoAnswer;
-        if ((status & si4735::kStatusErr) != 0) return TuneOutcome::Refused;
-        if ((status & si4735::kStatusStcInt) != 0) return TuneOutcome::Ok;
-        if (bound.passed()) return TuneOutcome::Timeout;
-        if (first) untilFirstPoll();
+        if (!line.isOpen() || !rx.answered()) co_return TuneOutcome::NoAnswer;
+        if ((status & si4735::kStatusErr) != 0) co_return TuneOutcome::Refused;
+        if ((status & si4735::kStatusStcInt) != 0) co_return TuneOutcome::Ok;
+        if (bound.passed()) co_return TuneOutcome::Timeout;
+        const Pause beforePoll = first ? untilFirstPoll() : nextTurn();
+        co_await beforePoll;
         poll();
     }
 }
@@ -67,18 +69,19 @@ double pollMarginMs(line::BusPace pace) {
     return pace.ackPauseMs() + 0.5;
 }
 
+void sendTune(Receiver& rx, Band band, int channel) {
+    if (band == Band::Fm) {
+        rx.FM_Tune_Freq(channel);
+    } else {
+        rx.AM_Tune_Freq(channel);
+    }
+}
+
 }  // namespace
 
-TuneOutcome tuneChannel(Receiver& rx, Band band, int channel, double timeoutMs) {
+Steps<TuneOutcome> tuneSteps(Receiver& rx, Band band, int channel, double timeoutMs) {
     const BandRange& range = rangeOf(band);
-    const auto tune = [&] {
-        if (band == Band::Fm) {
-            rx.FM_Tune_Freq(channel);
-        } else {
-            rx.AM_Tune_Freq(channel);
-        }
-    };
-    tune();
+    sendTune(rx, band, channel);
     // The first poll starts so that the chip's status byte goes out just as the tune can first
     // have ended: no fixed poll rhythm, no poll that can only say "not yet".
     const line::PortPace pace = line::portPaceOf(rx.line().readBack(), rx.pace());
@@ -90,14 +93,21 @@ TuneOutcome tuneChannel(Receiver& rx, Band band, int channel, double timeoutMs) 
     const bool verdictFirst = verdictMs + leadMs <= range.tuneMs;
     const std::int64_t firstPollAfterNs =
         line::nsOfMs(range.tuneMs - leadMs + pollMarginMs(pace.pace));
+    if (verdictFirst) co_await nextTurn();
     const TuneOutcome outcome =
-        outcomeOf(rx, timeoutMs, rx.line().nowNs() + firstPollAfterNs, verdictFirst);
-    if (outcome != TuneOutcome::Timeout || verdictFirst || !rx.line().isOpen()) return outcome;
+        co_await outcomeOf(rx, timeoutMs, rx.line().nowNs() + firstPollAfterNs, verdictFirst);
+    if (outcome != TuneOutcome::Timeout || verdictFirst || !rx.line().isOpen()) co_return outcome;
     // A tune that never completed may be one the chip refused: asked again, its verdict tells.
-    tune();
+    co_await nextTurn();
+    sendTune(rx, band, channel);
+    co_await nextTurn();
     rx.Read_Status();
-    if (!rx.answered()) return TuneOutcome::NoAnswer;
-    return (rx.readings().Status & si4735::kStatusErr) != 0 ? TuneOutcome::Refused : outcome;
+    if (!rx.answered()) co_return TuneOutcome::NoAnswer;
+    co_return (rx.readings().Status & si4735::kStatusErr) != 0 ? TuneOutcome::Refused : outcome;
+}
+
+TuneOutcome tuneChannel(Receiver& rx, Band band, int channel, double timeoutMs) {
+    return runThrough(tuneSteps(rx, band, channel, timeoutMs), rx.line());
 }
 
 }  // namespace receiver

@@ -2,6 +2,7 @@
 
 #include "receiver/bands.h"
 #include "receiver/receiver.h"
+#include "receiver/steps.h"
 
 namespace receiver {
 
@@ -21,5 +22,7 @@ enum class TuneOutcome {
 // verdict is read only for a tune that does not complete: the tune is sent again and its verdict
 // tells a refused tune from one that never ends.
 TuneOutcome tuneChannel(Receiver& rx, Band band, int channel, double timeoutMs);
+// The same a step at a time (receiver/steps.h): the chip's tune a pause, each poll a turn.
+Steps<TuneOutcome> tuneSteps(Receiver& rx, Band band, int channel, double timeoutMs);
 
 }  // namespace receiver

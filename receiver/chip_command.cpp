@@ -14,24 +14,31 @@ bool CommandAnswer::refused() const {
     return answered && clearToSend && (status() & kStatusErr) != 0;
 }
 
-CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyBytes,
-                         double boundMs) {
+Steps<CommandAnswer> commandSteps(Receiver& rx, std::vector<int> frame, int replyBytes,
+                                  double boundMs) {
     CommandAnswer a;
     rx.sendFrame(frame);
     a.answered = rx.answered();
-    if (!a.answered) return a;
+    if (!a.answered) co_return a;
     PollBound bound = clearToSendBound(rx.line(), boundMs);
-    const StatusPoll poll = rx.pollStatus(bound);
+    co_await nextTurn();
+    const StatusPoll poll = co_await rx.pollSteps(bound);
     a.answered = poll.answered;
     a.polls = poll.polls;
     a.reply = {poll.status};
     a.clearToSend = poll.clearToSend;
-    if (!a.answered) return a;
+    if (!a.answered) co_return a;
     if (a.clearToSend && replyBytes > 0) {
+        co_await nextTurn();
         a.reply = rx.readBytes(1 + replyBytes);
         a.answered = rx.answered();
     }
-    return a;
+    co_return a;
+}
+
+CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyBytes,
+                         double boundMs) {
+    return runThrough(commandSteps(rx, frame, replyBytes, boundMs), rx.line());
 }
 
 std::vector<int> setPropertyFrame(int number, int value) {

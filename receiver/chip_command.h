@@ -6,6 +6,7 @@
 #include "receiver/commands.h"
 #include "receiver/poll_bound.h"
 #include "receiver/receiver.h"
+#include "receiver/steps.h"
 
 namespace receiver {
 
@@ -27,6 +28,9 @@ struct CommandAnswer {
 // reads the status again with `replyBytes` bytes after it in one read transaction.
 CommandAnswer runCommand(Receiver& rx, const std::vector<int>& frame, int replyBytes,
                          double boundMs = si4735::kClearToSendBoundMs);
+// The same a step at a time (receiver/steps.h): each status read a turn.
+Steps<CommandAnswer> commandSteps(Receiver& rx, std::vector<int> frame, int replyBytes,
+                                  double boundMs = si4735::kClearToSendBoundMs);
 
 // SET_PROPERTY and GET_PROPERTY frames, the property and value 0x0000..0xFFFF, high byte first.
 std::vector<int> setPropertyFrame(int number, int value);

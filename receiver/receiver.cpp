@@ -12,17 +12,22 @@ namespace receiver {
 
 using namespace si4735;
 
-StatusPoll Receiver::pollStatus(PollBound& bound) {
+Steps<StatusPoll> Receiver::pollSteps(PollBound& bound) {
     StatusPoll p;
-    do {
+    for (;;) {
         bound.pollBegins();
         p.status = readBytes(1).front();
         ++p.polls;
         p.answered = answered_;
-        if (!p.answered) return p;
+        if (!p.answered) co_return p;
         p.clearToSend = (p.status & kStatusCts) != 0;
-    } while (!p.clearToSend && line_.isOpen() && !bound.passed());
-    return p;
+        if (p.clearToSend || !line_.isOpen() || bound.passed()) co_return p;
+        co_await nextTurn();
+    }
+}
+
+StatusPoll Receiver::pollStatus(PollBound& bound) {
+    return runThrough(pollSteps(bound), line_);
 }
 
 std::optional<int> Receiver::awaitClearToSend() {
@@ -190,11 +195,11 @@ void Receiver::PowerUp(int function) {
     writeFrame({POWER_UP, function, kAnalogAudioOut});
 }
 
-void Receiver::Init_AM() {
+Steps<void> Receiver::Init_AM() {
     line_.REALTIME();
     PowerUp(kPowerUpAm);
     line_.NORMALTIME();
-    wait(kPowerUpMs);
+    co_await pause(kPowerUpMs);
 }
 
 }  // namespace receiver

@@ -11,6 +11,7 @@
 #include "receiver/commands.h"
 #include "receiver/poll_bound.h"
 #include "receiver/receiver_readings.h"
+#include "receiver/steps.h"
 
 namespace receiver {
 
@@ -88,7 +89,7 @@ class Receiver {
     void PowerUp(int function);
     // AM power-up: the power-up frame alone at raised priority, then si4735::kPowerUpMs for the
     // chip.
-    void Init_AM();
+    Steps<void> Init_AM();
 
     // Any command frame (the bytes after the write address) as one write transaction, and one
     // read transaction of `count` bytes, status first. For the bus tools: the chip's whole
@@ -102,6 +103,8 @@ class Receiver {
     // The status alone, read until the chip is clear to send, does not answer, the port goes,
     // or `bound` has passed: every wait for CTS after a command is this one.
     StatusPoll pollStatus(PollBound& bound);
+    // The same a step at a time: each read a turn (receiver/steps.h).
+    Steps<StatusPoll> pollSteps(PollBound& bound);
 
   private:
     // The status byte and the longest reply after it.

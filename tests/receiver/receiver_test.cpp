@@ -69,7 +69,7 @@ TEST_F(ReceiverTest, EveryCommandPutsItsFrameOnTheBus) {
 }
 
 TEST_F(ReceiverTest, InitAmRaisesPriorityAroundExactlyThePowerUpFrame) {
-    rx.Init_AM();
+    receiver::runThrough(rx.Init_AM(), line);
     using testing_support::LineCall;
     const auto& calls = line.calls;
     ASSERT_GE(calls.size(), 3u);
