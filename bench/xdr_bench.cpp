@@ -10,6 +10,7 @@
 #include <string>
 
 #include "modes/xdr/xdr_lines.h"
+#include "modes/xdr/xdr_login.h"
 #include "modes/xdr/xdr_server.h"
 #include "modes/xdr/xdr_tuner.h"
 #include "receiver/port_session.h"
@@ -34,7 +35,6 @@ Figures measure(double stepMs, double seconds) {
     modes::xdr::ServerSettings settings;
     settings.port = 0;
     settings.password = "bench";
-    settings.nowNs = [&board] { return board.nowNs(); };
     modes::xdr::XdrServer server(tuner, settings);
     if (!server.listen(why)) std::fprintf(stderr, "no listen: %s\n", why.c_str());
 

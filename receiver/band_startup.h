@@ -6,6 +6,7 @@
 
 #include "line/line_interface.h"
 #include "receiver/bands.h"
+#include "receiver/commands.h"
 #include "receiver/receiver.h"
 #include "receiver/steps.h"
 
@@ -13,7 +14,7 @@ namespace receiver {
 
 inline constexpr double kFmDefault10kHz = 8800;  // 88.00 MHz
 inline constexpr double kAmDefaultKhz = 549;
-inline constexpr int kStartVolume = 63;
+inline constexpr int kStartVolume = si4735::kVolumeFull;
 
 // Moves the volume control to a position the way a user would; whoever owns the control writes
 // the volume only if the position really changes.

@@ -58,6 +58,7 @@ inline constexpr int kRsqNoAck = 0x00;
 inline constexpr int kIntStatusReplyBytes = 0;
 inline constexpr int kTuneStatusReplyBytes = 7;  // FM_ and AM_TUNE_STATUS
 inline constexpr int kRsqStatusReplyBytes = 5;   // AM_ and FM_RSQ_STATUS: through the SNR
+inline constexpr int kRsqLevelReplyBytes = 4;    // the same through the RSSI
 // FM_RSQ_STATUS RESP3: the stereo pilot.
 inline constexpr int kRsqPilot = 0x80;
 inline constexpr int kRevReplyBytes = 8;
@@ -86,6 +87,8 @@ inline constexpr int kAgcLowestGainAm = 37;
 // Properties the bench writes.
 // FM de-emphasis: 1 is 50 us, 2 is 75 us (the power-up choice); the chip has no "off".
 inline constexpr int PROP_FM_DEEMPHASIS = 0x1100;
+inline constexpr int kDeemphasis50Us = 1;
+inline constexpr int kDeemphasis75Us = 2;
 // FM channel filter (firmware that has it): 0 automatic, 1..4 110, 84, 60, 40 kHz.
 inline constexpr int PROP_FM_CHANNEL_FILTER = 0x1102;
 // The stereo blend's thresholds, dBuV: full stereo at or above the first, mono at or below the
@@ -96,11 +99,24 @@ inline constexpr int kBlendStereoPowerUp = 49;
 inline constexpr int kBlendMonoPowerUp = 30;
 inline constexpr int kBlendMonoAlways = 127;
 inline constexpr int PROP_AM_CHANNEL_FILTER = 0x3102;
+// A channel filter's bandwidth, Hz, and the value of the property that selects it.
+struct ChannelFilter {
+    int hz;
+    int value;
+};
+inline constexpr int kFmChannelFilterAuto = 0;
+inline constexpr ChannelFilter kFmChannelFilters[] = {
+    {110000, 1}, {84000, 2}, {60000, 3}, {40000, 4}};
+// AM_CHANNEL_FILTER's AMCHFILT, 2 kHz at power-up.
+inline constexpr ChannelFilter kAmChannelFilters[] = {{6000, 0}, {4000, 1}, {3000, 2}, {2000, 3},
+                                                      {1000, 4}, {1800, 5}, {2500, 6}};
+inline constexpr int kAmChannelFilterPowerUp = 3;
 inline constexpr int PROP_AM_SOFT_MUTE_SNR_THRESHOLD = 0x3303;
 inline constexpr int PROP_AM_SEEK_FREQ_SPACING = 0x3402;
 inline constexpr int PROP_AM_SEEK_SNR_THRESHOLD = 0x3403;
 inline constexpr int PROP_AM_SEEK_RSSI_THRESHOLD = 0x3404;
 inline constexpr int PROP_RX_VOLUME = 0x4000;
+inline constexpr int kVolumeFull = 63;  // RX_VOLUME runs from 0 (silent) to 63
 inline constexpr int PROP_RX_HARD_MUTE = 0x4001;
 inline constexpr int kHardMuteBoth = 3;  // left and right
 // RDS (FM only): the interrupt sources, the FIFO fill that raises RDSRECV, and the configuration

@@ -152,13 +152,18 @@ void Receiver::AM_Tune_Status() {
     readTuneStatus(AM_TUNE_STATUS, true);
 }
 
-void Receiver::readRsqStatus(int command) {
+void Receiver::readRsqStatus(int command, int replyBytes) {
     writeFrame({command, kRsqNoAck});
-    const Reply r = readReply(kRsqStatusReplyBytes);
+    const Reply r = readReply(replyBytes);
+    // 0 status, 1 interrupts, 2 valid and AFC, 3 (FM) pilot and blend, 4 RSSI, 5 SNR.
     readings_.Status = r[0];
     if (command == FM_RSQ_STATUS) readings_.Pilot = (r[3] & kRsqPilot) != 0;
     readings_.RSSI = r[4];
-    readings_.SNR = r[5];
+    if (replyBytes >= kRsqStatusReplyBytes) readings_.SNR = r[5];
+}
+
+void Receiver::readSignalLevel(Band band) {
+    readRsqStatus(band == Band::Fm ? FM_RSQ_STATUS : AM_RSQ_STATUS, kRsqLevelReplyBytes);
 }
 
 void Receiver::AM_RSQ_Status() {

@@ -8,6 +8,7 @@
 
 #include "line/i2c_bus.h"
 #include "line/line_interface.h"
+#include "receiver/bands.h"
 #include "receiver/commands.h"
 #include "receiver/poll_bound.h"
 #include "receiver/receiver_readings.h"
@@ -74,6 +75,10 @@ class Receiver {
     void AM_RSQ_Status();
     // The FM signal: RSSI, SNR and the stereo pilot (Pilot).
     void FM_RSQ_Status();
+    // The signal alone, in the band given: FM_ or AM_RSQ_STATUS read through the RSSI (status,
+    // interrupts, valid and AFC, pilot and blend, RSSI), the SNR after it left unread, a byte
+    // less on the bus. Into Status, RSSI and (FM) Pilot.
+    void readSignalLevel(Band band);
     void Set_Property(double property, double value);
     void GPIO_CTL(int value);
     void GPIO_SET(int value);
@@ -125,7 +130,7 @@ class Receiver {
     Reply readReply(int replyBytes);
     void tuneFreq(int command, double freq);
     void readTuneStatus(int command, bool wideAntCap);
-    void readRsqStatus(int command);
+    void readRsqStatus(int command, int replyBytes = si4735::kRsqStatusReplyBytes);
 
     line::LineInterface& line_;
     line::I2cBus bus_;

@@ -81,8 +81,12 @@ SocketHandle newSocket(int family) {
     SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
     return static_cast<SocketHandle>(s);
 }
-SocketHandle acceptOne(SocketHandle listener) {
-    const SOCKET s = accept(native(listener), nullptr, nullptr);
+bool noRoom(int e) {
+    return e == WSAEMFILE || e == WSAENOBUFS;
+}
+SocketHandle acceptOne(SocketHandle listener, sockaddr_storage& peer) {
+    int length = sizeof peer;
+    const SOCKET s = accept(native(listener), reinterpret_cast<sockaddr*>(&peer), &length);
     if (s == INVALID_SOCKET) return -1;
     SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
     setNonBlocking(static_cast<SocketHandle>(s));
@@ -128,8 +132,13 @@ SocketHandle newSocket(int family) {
 bool setNonBlocking(SocketHandle s) {
     return ::fcntl(native(s), F_SETFL, ::fcntl(native(s), F_GETFL) | O_NONBLOCK) == 0;
 }
-SocketHandle acceptOne(SocketHandle listener) {
-    return ::accept4(native(listener), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+bool noRoom(int e) {
+    return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
+}
+SocketHandle acceptOne(SocketHandle listener, sockaddr_storage& peer) {
+    socklen_t length = sizeof peer;
+    return ::accept4(native(listener), reinterpret_cast<sockaddr*>(&peer), &length,
+                     SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 void endSending(SocketHandle s) {
     ::shutdown(native(s), SHUT_WR);
@@ -183,6 +192,31 @@ std::optional<IpAddress> IpAddress::parse(const std::string& text) {
     return std::nullopt;
 }
 
+IpAddress IpAddress::of(const void* address) {
+    IpAddress a;
+    const auto* storage = static_cast<const sockaddr_storage*>(address);
+    if (storage->ss_family == AF_INET6) {
+        a.v6_ = true;
+        std::memcpy(a.bytes_, &reinterpret_cast<const sockaddr_in6*>(storage)->sin6_addr, 16);
+    } else {
+        std::memcpy(a.bytes_, &reinterpret_cast<const sockaddr_in*>(storage)->sin_addr, 4);
+    }
+    return a;
+}
+
+std::string IpAddress::owner() const {
+    static constexpr unsigned char kMappedV4[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (v6_ && std::memcmp(bytes_, kMappedV4, sizeof kMappedV4) == 0) {
+        IpAddress v4;
+        std::memcpy(v4.bytes_, bytes_ + 12, 4);
+        return v4.text();
+    }
+    if (!v6_) return text();
+    IpAddress network = *this;
+    std::memset(network.bytes_ + 8, 0, 8);
+    return network.text() + "/64";
+}
+
 std::string IpAddress::text() const {
     char out[64] = {};
     inet_ntop(v6_ ? AF_INET6 : AF_INET, bytes_, out, sizeof out);
@@ -190,24 +224,28 @@ std::string IpAddress::text() const {
 }
 
 std::unique_ptr<TcpConnection> TcpConnection::connectTo(const IpAddress& address,
-                                                        std::uint16_t port, std::string& why) {
+                                                        std::uint16_t port, std::string& why,
+                                                        const std::optional<IpAddress>& from) {
     const SocketHandle s = newSocket(address.isV6() ? AF_INET6 : AF_INET);
     if (s == kNone) {
         why = errorText(lastError());
         return nullptr;
     }
     const SocketAddress to = socketAddress(address, port);
-    if (::connect(native(s), to.get(), to.length) != 0) {
+    const SocketAddress source = socketAddress(from.value_or(address), 0);
+    if ((from && ::bind(native(s), source.get(), source.length) != 0) ||
+        ::connect(native(s), to.get(), to.length) != 0) {
         why = errorText(lastError());
         closeHandle(s);
         return nullptr;
     }
     setNonBlocking(s);
-    return std::make_unique<TcpConnection>(s);
+    return std::make_unique<TcpConnection>(s, address);
 }
 
-TcpConnection::TcpConnection(SocketHandle socket)
+TcpConnection::TcpConnection(SocketHandle socket, IpAddress peer)
     : socket_(socket),
+      peer_(peer),
       readNotifier_(std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read)),
       writeNotifier_(std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write)) {
     writeNotifier_->setEnabled(false);
@@ -344,6 +382,9 @@ TcpListener::TcpListener() = default;
 TcpListener::~TcpListener() {
     if (notifier_) notifier_->setEnabled(false);
     if (socket_ != -1) closeHandle(socket_);
+#if !defined(_WIN32)
+    if (reserve_ != -1) ::close(reserve_);
+#endif
 }
 
 bool TcpListener::listen(const IpAddress& address, std::uint16_t port, std::string& why) {
@@ -354,7 +395,8 @@ bool TcpListener::listen(const IpAddress& address, std::uint16_t port, std::stri
     }
     reuseAddress(socket_);
     const SocketAddress at = socketAddress(address, port);
-    if (::bind(native(socket_), at.get(), at.length) != 0 || ::listen(native(socket_), 16) != 0 ||
+    if (::bind(native(socket_), at.get(), at.length) != 0 ||
+        ::listen(native(socket_), kBacklog) != 0 ||
         !setNonBlocking(socket_)) {
         why = errorText(lastError());
         closeHandle(socket_);
@@ -369,20 +411,50 @@ bool TcpListener::listen(const IpAddress& address, std::uint16_t port, std::stri
                       : reinterpret_cast<const sockaddr_in*>(&bound.storage)->sin_port);
     notifier_ = std::make_unique<QSocketNotifier>(socket_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &TcpListener::acceptAll);
+#if !defined(_WIN32)
+    reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+#endif
     return true;
 }
 
 void TcpListener::acceptAll() {
+    // Room made for a newcomer may be taken by another program first: a few tries, then the
+    // newcomer is refused and the rest wait for the loop's next turn.
+    int roomMade = 0;
     for (;;) {
-        const SocketHandle s = acceptOne(socket_);
+        sockaddr_storage peer{};
+        const SocketHandle s = acceptOne(socket_, peer);
         if (s == -1) {
             const int e = lastError();
             if (interrupted(e) || gone(e)) continue;
-            return;  // none waiting, or the system has no room for another
+            if (!noRoom(e)) return;  // none waiting
+            if (roomMade++ < 4 && onNoRoom()) continue;
+            refuseOne();
+            return;
         }
-        auto c = std::make_unique<TcpConnection>(s);
+        auto c = std::make_unique<TcpConnection>(s, IpAddress::of(&peer));
         if (onConnection) onConnection(std::move(c));
     }
+}
+
+void TcpListener::refuseOne() {
+#if defined(_WIN32)
+    // No reserve to spend: the newcomer waits in the backlog, and the listener listens again
+    // once the loop has had a while for the others.
+    notifier_->setEnabled(false);
+    QTimer::singleShot(100, this, [this] { notifier_->setEnabled(true); });
+#else
+    if (reserve_ == -1) {
+        notifier_->setEnabled(false);
+        QTimer::singleShot(100, this, [this] { notifier_->setEnabled(true); });
+        return;
+    }
+    ::close(reserve_);
+    sockaddr_storage peer{};
+    const SocketHandle s = acceptOne(socket_, peer);
+    if (s != -1) closeHandle(s);
+    reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+#endif
 }
 
 }  // namespace modes::xdr

@@ -24,6 +24,11 @@ class IpAddress {
     std::string text() const;
     bool isV6() const { return v6_; }
     const unsigned char* bytes() const { return bytes_; }
+    // Who is behind the address, as far as one can tell: an IPv4 address itself (an IPv6-mapped
+    // one too), an IPv6 address's /64 network (one host may have all of it).
+    std::string owner() const;
+    // From the system's address structure (sockaddr_in or sockaddr_in6).
+    static IpAddress of(const void* sockaddr);
 
   private:
     bool v6_ = false;
@@ -38,10 +43,12 @@ using SocketHandle = std::intptr_t;
 // the connection (the owner lets go of it at a later turn of the loop).
 class TcpConnection : public QObject {
   public:
-    // Connects to a listening socket (a client's side).
+    // Connects to a listening socket (a client's side), from `from` where given.
     static std::unique_ptr<TcpConnection> connectTo(const IpAddress& address, std::uint16_t port,
-                                                    std::string& why);
-    explicit TcpConnection(SocketHandle socket);
+                                                    std::string& why,
+                                                    const std::optional<IpAddress>& from = {});
+    explicit TcpConnection(SocketHandle socket, IpAddress peer = IpAddress::loopback());
+    const IpAddress& peer() const { return peer_; }
     ~TcpConnection() override;
     TcpConnection(const TcpConnection&) = delete;
     TcpConnection& operator=(const TcpConnection&) = delete;
@@ -75,6 +82,7 @@ class TcpConnection : public QObject {
     void finishClosing();
 
     SocketHandle socket_;
+    IpAddress peer_;
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
     std::string unsent_;
@@ -97,13 +105,22 @@ class TcpListener : public QObject {
     bool listen(const IpAddress& address, std::uint16_t port, std::string& why);
     std::uint16_t port() const { return port_; }
     std::function<void(std::unique_ptr<TcpConnection>)> onConnection;
+    // The process has no descriptor left for a new connection: the owner may close one of its
+    // own and say so (true), and the newcomer is taken; else it is refused (closed at once).
+    std::function<bool()> onNoRoom = [] { return false; };
+
+    // Connections the system holds for it until it accepts them.
+    static constexpr int kBacklog = 16;
 
   private:
     void acceptAll();
+    // No descriptor left: the one kept in reserve makes room to take the newcomer and close it.
+    void refuseOne();
 
     SocketHandle socket_ = -1;
     std::uint16_t port_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
+    int reserve_ = -1;  // a descriptor kept for refuseOne (POSIX)
 };
 
 }  // namespace modes::xdr

@@ -20,6 +20,8 @@ inline constexpr double kDbfOverDbuv = 11.25;
 // level in dBf with up to two decimals and no trailing zeros; co- and adjacent-channel
 // interference -1: the chip tells neither.
 std::string signalLine(int rssiDbuv, bool stereo, bool forcedMono);
+// The signal line while the chip cannot be read (it starts in another band): level 0, mono.
+std::string noSignalLine(bool forcedMono);
 // "51.25", "40", "-3.5": up to two decimals, trailing zeros dropped.
 std::string numberText(double value);
 
@@ -30,15 +32,6 @@ std::optional<std::string> piLine(const rds::Group& group);
 // 14 characters after R), or the full form "R" + A, B, C, D + error byte (A in bits 7-6 ... D
 // 1-0; 18 characters). A block that could not be corrected is sent as 0000 with its error 3.
 std::string groupLine(const rds::Group& group, bool full);
-
-// The salt a login starts with: 16 characters of [A-Za-z0-9_-], from the system's
-// cryptographic random source.
-std::string newSalt();
-// hex(SHA1(salt + password)), lower case: what a client answers with.
-std::string loginHash(std::string_view salt, std::string_view password);
-// Whether the 40 characters a client sent are `expected` (lower-case hex), upper or lower case,
-// compared in a time that does not depend on where they differ.
-bool sameHash(std::string_view sent, std::string_view expected);
 
 // A number after a command letter ("T91400" -> 91400, "Q-1" -> -1); nothing where the rest of the
 // line is not one whole decimal integer in range of an int.

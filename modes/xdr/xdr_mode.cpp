@@ -115,7 +115,7 @@ int runServer(ModeContext& c) {
         settings.maxClients = n.toInt();
     }
     settings.fullRds = c.options.value("xdr-rds") == "full";
-    settings.nowNs = c.backend.nowNs;
+    settings.log = [&c](const std::string& text) { c.err << c.program << ": " << text << '\n'; };
 
     BusOutcome outcome;
     BusPort bus = openBusPort(c.line, busSetupOf(c));
@@ -142,7 +142,7 @@ int runServer(ModeContext& c) {
     });
     look.start(kLookMs);
     loop.exec();
-    const xdr::XdrServer::Counts& n = server.counts();
+    const xdr::TunerBus::Counts& n = server.counts();
     c.err << c.program << ": served " << n.signalLines << " signal lines, " << n.groups
           << " RDS groups, " << n.commands << " commands\n";
     if (bus.wentAway(outcome)) return reportOutcome(c, outcome);

@@ -1,20 +1,23 @@
 #include "modes/xdr/xdr_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <map>
 
 #include "line/time_units.h"
 #include "modes/xdr/xdr_lines.h"
+#include "modes/xdr/xdr_login.h"
 
 namespace modes::xdr {
 namespace {
 
-// What a login is: the 40 hex digits of the hash and its "\n".
-constexpr std::size_t kLoginBytes = 41;
-// The longest the signal's beat grows on a slow bus, ms: 8.7 lines a second.
-constexpr double kLongestBeatMs = 115;
-// The most channels one sweep of the spectrum scan takes.
-constexpr int kMostScanChannels = 5000;
+// A login is the 40 hex digits of the hash and its end of line ("\n", or "\r\n"); a longer line
+// is a wrong one.
+constexpr std::size_t kHashDigits = 40;
+constexpr std::size_t kLongestLogin = 64;
+// What a client may send after its hash before the verdict on it, bytes.
+constexpr std::size_t kMostHeld = 4096;
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -22,31 +25,30 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+std::string secondsText(std::int64_t ns) {
+    return std::to_string((ns + 500'000'000) / 1'000'000'000) + " s";
+}
+
 }  // namespace
 
 XdrServer::XdrServer(XdrTuner& tuner, ServerSettings settings)
-    : tuner_(tuner), settings_(std::move(settings)) {
+    : tuner_(tuner), settings_(std::move(settings)), bus_(tuner) {
+    bus_.fullRds = settings_.fullRds;
+    bus_.mostWaiting = settings_.mostWaiting;
+    bus_.onLines = [this](const std::vector<std::string>& lines) { broadcast(lines); };
     listener_.onConnection = [this](std::unique_ptr<TcpConnection> s) { accept(std::move(s)); };
+    listener_.onNoRoom = [this] { return makeRoom(""); };
     stepTimer_.setSingleShot(true);
     stepTimer_.setTimerType(Qt::PreciseTimer);
     connect(&stepTimer_, &QTimer::timeout, this, &XdrServer::step);
-    tuner_.rds().onGroup = [this](const receiver::RdsGroupRead& g) {
-        std::vector<std::string> lines;
-        if (std::optional<std::string> pi = piLine(g.group)) lines.push_back(*pi);
-        lines.push_back(groupLine(g.group, settings_.fullRds));
-        ++counts_.groups;
-        broadcast(lines);
-    };
 }
 
 XdrServer::~XdrServer() {
-    tuner_.rds().onGroup = [](const receiver::RdsGroupRead&) {};
     for (auto& c : clients_) c->socket->close();
 }
 
 bool XdrServer::listen(std::string& why) {
     if (!listener_.listen(settings_.address, settings_.port, why)) return false;
-    signalDueNs_ = settings_.nowNs();
     stepTimer_.start(0);
     return true;
 }
@@ -55,40 +57,89 @@ std::uint16_t XdrServer::serverPort() const {
     return listener_.port();
 }
 
+std::size_t XdrServer::connections() const {
+    return static_cast<std::size_t>(std::count_if(
+        clients_.begin(), clients_.end(), [](const auto& c) { return c->socket->isOpen(); }));
+}
+
+std::int64_t XdrServer::nowNs() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 int XdrServer::count(Client::State state) const {
     return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [state](const auto& c) {
         return !c->gone && c->state == state;
     }));
 }
 
+bool XdrServer::makeRoom(const std::string& owner) {
+    std::map<std::string, int> perOwner;
+    int all = 0;
+    for (const auto& c : clients_) {
+        if (!pending(*c)) continue;
+        ++perOwner[c->owner];
+        ++all;
+    }
+    // Who gives up one: the newcomer's own address where it has its fill; else, where all are
+    // taken (or no descriptor is left), the addresses with the most.
+    int most = 0;
+    for (const auto& [o, n] : perOwner) most = std::max(most, n);
+    const bool ownFull = !owner.empty() && perOwner[owner] >= settings_.mostPendingPerAddress;
+    if (!ownFull && !owner.empty() && all < settings_.mostPending) return false;
+    for (auto& c : clients_) {  // oldest first
+        if (!pending(*c)) continue;
+        if (ownFull ? c->owner == owner : perOwner[c->owner] == most) {
+            drop(*c);
+            return true;
+        }
+    }
+    return false;
+}
+
 void XdrServer::accept(std::unique_ptr<TcpConnection> socket) {
-    const auto open =
-        std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->gone; });
-    if (open >= settings_.maxClients) return;  // closed as it goes, nothing sent
+    const std::string owner = socket->peer().owner();
+    makeRoom(owner);
     auto client = std::make_unique<Client>();
     Client& c = *client;
+    c.id = nextId_++;
     c.socket = std::move(socket);
+    c.owner = owner;
     c.socket->setSendBuffer(settings_.socketBuffer);
     c.salt = newSalt();
     clients_.push_back(std::move(client));
     c.socket->onData = [this, &c](std::string_view data) { received(c, data); };
     c.socket->onClosed = [this, &c] { drop(c); };
-    c.loginTimer.setSingleShot(true);
-    connect(&c.loginTimer, &QTimer::timeout, this, [this, &c] { drop(c); });
-    c.loginTimer.start(settings_.loginMs);
+    c.timer.setSingleShot(true);
+    connect(&c.timer, &QTimer::timeout, this, [this, &c] {
+        if (c.state == Client::State::Verdict) {
+            verdict(c);
+        } else {
+            drop(c);
+        }
+    });
+    c.timer.start(settings_.loginMs);
     send(c, c.salt + '\n');
 }
 
 void XdrServer::received(Client& c, std::string_view data) {
     if (c.gone) return;
+    if (c.state == Client::State::Verdict) {
+        // A user's first lines may come with the hash: kept for the verdict, within reason.
+        c.held.append(data.substr(0, kMostHeld - std::min(c.held.size(), kMostHeld)));
+        return;
+    }
     if (c.state == Client::State::Login) {
-        const std::size_t take = std::min(kLoginBytes - c.login.size(), data.size());
-        c.login.append(data.substr(0, take));
-        data.remove_prefix(take);
-        if (c.login.size() < kLoginBytes) return;
-        const std::string expected = loginHash(c.salt, settings_.password);
-        loggedIn(c, sameHash(c.login.substr(0, 40), expected));
-        if (c.gone) return;
+        const std::size_t end = data.find('\n');
+        c.login.append(data.substr(0, end).substr(0, kLongestLogin + 1 - c.login.size()));
+        if (end == std::string_view::npos) {
+            if (c.login.size() > kLongestLogin) hashLine(c);  // no end of line in sight: wrong
+            return;
+        }
+        c.held.assign(data.substr(end + 1).substr(0, kMostHeld));
+        hashLine(c);
+        return;
     }
     for (const char byte : data) {
         if (byte == '\n') {
@@ -103,21 +154,61 @@ void XdrServer::received(Client& c, std::string_view data) {
     }
 }
 
-void XdrServer::loggedIn(Client& c, bool right) {
-    c.loginTimer.stop();
-    if (!right && !settings_.guests) {
+// The hash's line has come: right or wrong now, said when the address's delay is over.
+void XdrServer::hashLine(Client& c) {
+    std::string sent = c.login;
+    if (!sent.empty() && sent.back() == '\r') sent.pop_back();
+    c.right =
+        sent.size() == kHashDigits && sameHash(sent, loginHash(c.salt, settings_.password));
+    const std::int64_t now = nowNs();
+    const std::int64_t delay = guard_.delayNs(c.owner, now);
+    if (c.right) {
+        guard_.right(c.owner);
+    } else if (guard_.wrong(c.owner, now)) {
+        settings_.log("tuner server: " + c.owner +
+                      " gave wrong passwords again and again: its logins are answered only after "
+                      "a wait from now on (1 s, doubling to " +
+                      secondsText(LoginGuard::kLongestDelayNs) + ")");
+    }
+    c.timer.stop();
+    if (delay <= 0) {
+        verdict(c);
+        return;
+    }
+    c.state = Client::State::Verdict;
+    c.timer.start(static_cast<int>(delay / 1'000'000));
+}
+
+void XdrServer::verdict(Client& c) {
+    c.timer.stop();
+    if (!c.right && !settings_.guests) {
         send(c, "a0\n");
         drop(c, true);
         return;
     }
-    const bool othersOnline = count(Client::State::User) > 0;
-    c.state = right ? Client::State::User : Client::State::Guest;
-    if (!right) {
+    const int users = count(Client::State::User);
+    const int guests = count(Client::State::Guest);
+    if (users + guests >= settings_.maxClients) {
+        // Full: a right password takes a guest's place; a guest gets none.
+        auto guest = std::find_if(clients_.begin(), clients_.end(), [](const auto& g) {
+            return !g->gone && g->state == Client::State::Guest;
+        });
+        if (!c.right || guest == clients_.end()) {
+            drop(c);
+            return;
+        }
+        drop(**guest);
+    }
+    c.state = c.right ? Client::State::User : Client::State::Guest;
+    if (!c.right) {
         send(c, "a1\n");
-    } else if (othersOnline) {
+    } else if (users > 0) {
         send(c, joined(tuner_.stateLines()));
     }
     sayOnline();
+    // Lines that came with the hash.
+    const std::string early = std::exchange(c.held, {});
+    if (!early.empty()) received(c, early);
 }
 
 void XdrServer::sayOnline() {
@@ -135,103 +226,47 @@ void XdrServer::takeLine(Client& c, std::string line) {
         send(c, "\nOK\n");
         return;
     }
-    if (line.empty() || line[0] == 'S') {
-        scanCommand(c, line);
+    if (line.empty()) {
+        bus_.cancelScan();
+    } else if (line[0] == 'S') {
+        bus_.scanWords(line);
+    } else if (line[0] == 'w' || line[0] == 'F' || line[0] == 'N') {
+        // The web server's lock switches, and a filter index with no value: not the tuner's.
         return;
+    } else {
+        bus_.submit(c.id, std::move(line));
     }
-    // The web server's lock switches, and a filter index with no value: not the tuner's.
-    if (line[0] == 'w' || line[0] == 'F' || line[0] == 'N') return;
-    if (c.waiting.size() >= settings_.mostWaiting) return;
-    c.waiting.push_back(std::move(line));
     schedule();
-}
-
-void XdrServer::scanCommand(Client&, const std::string& text) {
-    if (text.empty()) {
-        if (scan_.running) endScan(true);
-        return;
-    }
-    // XDR-GTK's "Sa87500 Sb108000 Sc100 Sf3 Sw108000 Sz0 S" may come as one line.
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
-        at = end + 1;
-        if (word.size() < 1 || word[0] != 'S') continue;
-        const std::optional<int> n = numberAfter(word, 2);
-        const char what = word.size() > 1 ? word[1] : '\0';
-        if (what == 'a' && n) scan_.fromKhz = *n;
-        if (what == 'b' && n) scan_.toKhz = *n;
-        if (what == 'c' && n && *n > 0) scan_.stepKhz = *n;
-        if (word == "S" || word == "Sm") {
-            const BandKhz band = bandKhz(tuner_.state().mode);
-            const int step = std::max(band.step, scan_.stepKhz / band.step * band.step);
-            if (!band.holds(scan_.fromKhz) || !band.holds(scan_.toKhz) ||
-                scan_.fromKhz > scan_.toKhz ||
-                (scan_.toKhz - scan_.fromKhz) / step > kMostScanChannels) {
-                continue;
-            }
-            scan_.stepKhz = step;
-            scan_.continuous = word == "Sm";
-            scan_.running = true;
-            scan_.atKhz = scan_.fromKhz;
-            scan_.line = "U";
-            schedule();
-        }
-    }
-}
-
-void XdrServer::scanStep() {
-    if (scan_.atKhz > scan_.toKhz) {
-        broadcast({scan_.line});
-        if (!scan_.continuous) {
-            endScan(false);
-            return;
-        }
-        scan_.atKhz = scan_.fromKhz;
-        scan_.line = "U";
-    }
-    if (const std::optional<double> dbf = tuner_.scanChannel(scan_.atKhz)) {
-        scan_.line += std::to_string(scan_.atKhz) + "=" + numberText(*dbf) + ",";
-    }
-    scan_.atKhz += scan_.stepKhz;
-}
-
-void XdrServer::endScan(bool cancelled) {
-    scan_.running = false;
-    if (cancelled) broadcast({""});
-    tuner_.retune();
-    signalDueNs_ = settings_.nowNs();
 }
 
 void XdrServer::drop(Client& c, bool flush) {
     if (c.gone) return;
-    c.gone = true;
-    const bool wasOnline = c.state != Client::State::Login;
-    c.loginTimer.stop();
-    if (flush) {
-        c.socket->closeWhenSent();  // kept in closing_ from the purge on, until it is closed
+    const bool wasOnline = c.state == Client::State::User || c.state == Client::State::Guest;
+    c.timer.stop();
+    bus_.forget(c.id);
+    if (flush && c.socket->isOpen()) {
+        // Kept, and counted, until the peer has its last bytes or the grace time is over.
+        c.state = Client::State::Closing;
+        c.socket->onData = nullptr;
+        c.socket->onClosed = [this, &c] {
+            c.gone = true;
+            QTimer::singleShot(0, this, &XdrServer::purge);
+        };
+        c.socket->closeWhenSent();
     } else {
+        c.gone = true;
         c.socket->close();
+        QTimer::singleShot(0, this, &XdrServer::purge);
     }
-    QTimer::singleShot(0, this, &XdrServer::purge);
     if (wasOnline) sayOnline();
 }
 
 void XdrServer::purge() {
-    for (auto& c : clients_) {
-        if (!c->gone || !c->socket->isOpen()) continue;
-        c->socket->onData = nullptr;
-        c->socket->onClosed = [this] { QTimer::singleShot(0, this, &XdrServer::purge); };
-        closing_.push_back(std::move(c->socket));
-    }
     std::erase_if(clients_, [](const auto& c) { return c->gone; });
-    std::erase_if(closing_, [](const auto& s) { return !s->isOpen(); });
 }
 
 void XdrServer::send(Client& c, const std::string& lines) {
-    if (c.gone) return;
+    if (c.gone || c.state == Client::State::Closing) return;
     c.socket->write(lines);
     if (c.socket->unsent() > settings_.mostUnsent) drop(c);
 }
@@ -240,73 +275,22 @@ void XdrServer::broadcast(const std::vector<std::string>& lines) {
     const std::string text = joined(lines);
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         Client& c = *clients_[i];
-        if (!c.gone && c.state != Client::State::Login) send(c, text);
+        if (!c.gone && (c.state == Client::State::User || c.state == Client::State::Guest)) {
+            send(c, text);
+        }
     }
-}
-
-bool XdrServer::serveOne() {
-    const std::size_t n = clients_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        Client& c = *clients_[(nextServed_ + k) % n];
-        if (c.gone || c.waiting.empty()) continue;
-        nextServed_ = (nextServed_ + k + 1) % n;
-        const std::string line = std::move(c.waiting.front());
-        c.waiting.pop_front();
-        ++counts_.commands;
-        const std::vector<std::string> reply = tuner_.command(line);
-        if (!reply.empty()) broadcast(reply);
-        return true;
-    }
-    return false;
-}
-
-void XdrServer::readSignal() {
-    const std::int64_t startNs = settings_.nowNs();
-    const SignalReading s = tuner_.readSignal();
-    const std::int64_t endNs = settings_.nowNs();
-    // As often as asked, but the signal takes no more than two thirds of the bus (RDS and the
-    // users' commands have the rest) as long as that still gives 8.7 lines a second. Due on a
-    // fixed beat, so that a signal held back by an
-    // RDS exchange is made up at once (never more than one).
-    const std::int64_t periodNs =
-        std::max(line::nsOfMs(tuner_.state().intervalMs),
-                 std::min((endNs - startNs) * 3 / 2, line::nsOfMs(kLongestBeatMs)));
-    signalDueNs_ = std::max(signalDueNs_ + periodNs, endNs - periodNs);
-    if (!s.read) return;
-    ++counts_.signalLines;
-    broadcast({signalLine(s.rssiDbuv, s.stereo, tuner_.state().forcedMono)});
 }
 
 void XdrServer::step() {
-    receiver::RdsReader& rds = tuner_.rds();
     if (!tuner_.receiver().line().isOpen()) return;
-    if (rds.inTransaction() || rds.awaitingReply()) {
-        // The reader's exchange is finished first: a reply read after another's transaction
-        // would be the other's.
-        if (rds.waitNs() == 0) rds.step();
-    } else if (scan_.running) {
-        // A user's command between two channels: a continuous scan holds no one up.
-        if (!serveOne()) scanStep();
-    } else if (settings_.nowNs() >= signalDueNs_) {
-        readSignal();
-    } else if (!serveOne() && rds.running() && rds.waitNs() == 0) {
-        rds.step();
-    }
+    bus_.turn();
     schedule();
 }
 
 void XdrServer::schedule() {
-    receiver::RdsReader& rds = tuner_.rds();
-    const bool waiting = std::any_of(clients_.begin(), clients_.end(),
-                                     [](const auto& c) { return !c->gone && !c->waiting.empty(); });
-    if (rds.inTransaction() || scan_.running || (waiting && !rds.awaitingReply())) {
-        stepTimer_.start(0);
-        return;
-    }
-    std::int64_t waitNs = signalDueNs_ - settings_.nowNs();
-    if (rds.awaitingReply()) waitNs = rds.waitNs();
-    if (rds.running()) waitNs = std::min(waitNs, rds.waitNs());
+    const std::int64_t waitNs = bus_.nextTurnNs() - tuner_.receiver().line().nowNs();
     const double ms = std::ceil(line::msOfNs(std::max<std::int64_t>(waitNs, 0)));
+    if (stepTimer_.isActive() && stepTimer_.remainingTime() <= ms) return;
     stepTimer_.start(static_cast<int>(ms));
 }
 

@@ -1,10 +1,10 @@
 #include "modes/xdr/xdr_tuner.h"
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 
 #include "modes/xdr/xdr_lines.h"
-#include "receiver/bands.h"
+#include "receiver/band_startup.h"
 #include "receiver/channel_tune.h"
 #include "receiver/chip_command.h"
 #include "receiver/commands.h"
@@ -13,21 +13,18 @@ namespace modes::xdr {
 namespace {
 
 namespace si = receiver::si4735;
+using receiver::Band;
+using receiver::Steps;
 
-// The chip's channel filters as the protocol names them, Hz. FM: FM_CHANNEL_FILTER 0 is the
-// automatic choice. AM: AM_CHANNEL_FILTER's AMCHFILT, 0 (the protocol's automatic) taken as the
-// chip's power-up 2 kHz.
-struct Filter {
-    int hz;
-    int value;
-};
-constexpr Filter kFmFilters[] = {{0, 0}, {110000, 1}, {84000, 2}, {60000, 3}, {40000, 4}};
-constexpr Filter kAmFilters[] = {{0, 3},    {6000, 0}, {4000, 1}, {3000, 2},
-                                 {2000, 3}, {1000, 4}, {1800, 5}, {2500, 6}};
+// The protocol's settings at the chip's power-up, as a band start leaves them.
+constexpr int kVolumeAtStart = 100;
+constexpr int kAgcOwn = 0;
+constexpr int kBandwidthAuto = 0;
+constexpr int kDeemphasis75Us = 1;
 
 // The AGC override's gain index for the protocol's A1 (highest gain), A3 (medium), A2 (lowest).
-int agcIndex(int agc, bool fm) {
-    const int lowest = fm ? si::kAgcLowestGainFm : si::kAgcLowestGainAm;
+int agcIndex(int agc, Band band) {
+    const int lowest = band == Band::Fm ? si::kAgcLowestGainFm : si::kAgcLowestGainAm;
     switch (agc) {
         case 1:
             return 0;
@@ -38,10 +35,26 @@ int agcIndex(int agc, bool fm) {
     }
 }
 
+// The filter property's value for the protocol's bandwidth in a band; nothing where the chip
+// has no such filter there. 0 is FM's automatic and AM's power-up filter.
+std::optional<int> filterValue(Band band, int hz) {
+    if (hz == kBandwidthAuto) {
+        return band == Band::Fm ? si::kFmChannelFilterAuto : si::kAmChannelFilterPowerUp;
+    }
+    const auto matches = [hz](const si::ChannelFilter& f) { return f.hz == hz; };
+    const auto* filters = band == Band::Fm ? std::begin(si::kFmChannelFilters)
+                                           : std::begin(si::kAmChannelFilters);
+    const auto* end =
+        band == Band::Fm ? std::end(si::kFmChannelFilters) : std::end(si::kAmChannelFilters);
+    const auto* f = std::find_if(filters, end, matches);
+    if (f == end) return std::nullopt;
+    return f->value;
+}
+
 // Where a band start tunes, kHz.
-int startKhz(int mode) {
-    return mode == 0 ? static_cast<int>(receiver::kFmDefault10kHz) * 10
-                     : static_cast<int>(receiver::kAmDefaultKhz);
+int startKhz(Band band) {
+    return band == Band::Fm ? static_cast<int>(receiver::kFmDefault10kHz) * 10
+                            : static_cast<int>(receiver::kAmDefaultKhz);
 }
 
 std::string line(char letter, int value) {
@@ -54,212 +67,61 @@ std::string fixedLine(char letter) {
     return letter == 'G' ? "G00" : std::string(1, letter) + "0";
 }
 
-}  // namespace
-
-BandKhz bandKhz(int mode) {
-    if (mode == 0) {
-        return {receiver::kFmRange.min * 10, receiver::kFmRange.max * 10, 10};
-    }
-    return {receiver::kAmRange.min, receiver::kAmRange.max, 1};
-}
-
-XdrTuner::XdrTuner(receiver::PortSession& session)
-    : session_(session), reader_(session.receiver()) {}
-
-bool XdrTuner::start(std::string& why) {
-    why = session_.startBand(receiver::Band::Fm);
-    if (!why.empty()) return false;
-    state_.mode = 0;
-    state_.freqKhz = startKhz(0);
-    reader_.start();
-    return true;
-}
-
-// A command, then its status until CTS as every bus tool waits for it: whether the chip took it.
-bool XdrTuner::commandTaken(const std::vector<int>& frame) {
-    const receiver::CommandAnswer a = receiver::runCommand(receiver(), frame, 0);
-    return a.answered && a.clearToSend && !a.refused();
-}
-
-bool XdrTuner::setProperty(int property, int value) {
-    return commandTaken(receiver::setPropertyFrame(property, value));
-}
-
-SignalReading XdrTuner::readSignal() {
-    const SignalReading s = signalNow();
-    if (s.read) squelchFor(s);
-    return s;
-}
-
-SignalReading XdrTuner::signalNow() {
-    receiver::Receiver& rx = receiver();
-    if (state_.mode == 0) {
-        rx.FM_RSQ_Status();
-    } else {
-        rx.AM_RSQ_Status();
-    }
+// The signal as the last status read left it in the readings.
+SignalReading signalRead(receiver::Receiver& rx, Band band) {
     const receiver::ReceiverReadings& r = rx.readings();
     // A status without CTS is no reply; one with ERR was refused.
     SignalReading s;
     s.read = rx.answered() && (r.Status & si::kStatusCts) != 0 && (r.Status & si::kStatusErr) == 0;
     if (!s.read) return s;
     s.rssiDbuv = r.RSSI;
-    s.stereo = state_.mode == 0 && r.Pilot;
+    s.stereo = band == Band::Fm && r.Pilot;
     return s;
 }
 
-void XdrTuner::squelchFor(const SignalReading& s) {
-    bool mute = false;
-    if (state_.squelch == -1) mute = state_.mode == 0 && !s.stereo;
-    if (state_.squelch > 0) mute = s.rssiDbuv + kDbfOverDbuv < state_.squelch;
-    if (mute != muted_ && setProperty(si::PROP_RX_HARD_MUTE, mute ? si::kHardMuteBoth : 0))
-        muted_ = mute;
+void noNotice(const std::string&) {}
+void noSlider(int) {}
+
+}  // namespace
+
+BandKhz bandKhz(Band band) {
+    const receiver::BandRange& r = receiver::rangeOf(band);
+    return band == Band::Fm ? BandKhz{r.min * 10, r.max * 10, 10} : BandKhz{r.min, r.max, 1};
 }
 
-bool XdrTuner::startBand(int mode) {
-    reader_.stop();
-    const std::string why = session_.startBand(mode == 0 ? receiver::Band::Fm : receiver::Band::Am);
+XdrTuner::XdrTuner(receiver::PortSession& session)
+    : session_(session), reader_(session.receiver()) {
+    state_.freqKhz = startKhz(Band::Fm);
+}
+
+bool XdrTuner::start(std::string& why) {
+    why = session_.startBand(Band::Fm);
     if (!why.empty()) return false;
-    state_.mode = mode;
-    state_.freqKhz = startKhz(mode);
-    muted_ = false;
-    reapply();
-    if (mode == 0) reader_.start();
+    state_.band = Band::Fm;
+    state_.freqKhz = startKhz(Band::Fm);
+    reader_.start();
     return true;
 }
 
-void XdrTuner::reapply() {
-    const TunerState wanted = state_;
-    if (wanted.volume != 100) setVolume(wanted.volume);
-    if (wanted.agc != 0) setAgc(wanted.agc);
-    setBandwidth(wanted.bandwidthHz);
-    if (state_.mode == 0) {
-        if (wanted.deemphasis != 1) setDeemphasis(wanted.deemphasis);
-        if (wanted.forcedMono) setMono(true);
-    }
-}
-
-std::optional<int> XdrTuner::tunedTo(int kHz) {
-    const receiver::Band band = state_.mode == 0 ? receiver::Band::Fm : receiver::Band::Am;
-    const int channel = band == receiver::Band::Fm ? (kHz + 5) / 10 : kHz;
-    reader_.stop();
-    const auto outcome =
-        receiver::tuneChannel(receiver(), band, channel, receiver::rangeOf(band).tuneMs * 8);
-    if (outcome != receiver::TuneOutcome::Ok) return std::nullopt;
-    return band == receiver::Band::Fm ? channel * 10 : channel;
-}
-
-bool XdrTuner::tune(int kHz) {
-    const std::optional<int> tuned = tunedTo(kHz);
-    if (tuned) state_.freqKhz = *tuned;
-    // Tuned or not, the chip's verdict tells the reader whether there is anything to read.
-    if (state_.mode == 0) reader_.start();
-    return tuned.has_value();
-}
-
-void XdrTuner::retune() {
-    tune(state_.freqKhz);
-}
-
-std::optional<double> XdrTuner::scanChannel(int kHz) {
-    if (!tunedTo(kHz)) return std::nullopt;
-    const SignalReading s = signalNow();
-    if (!s.read) return std::nullopt;
-    return s.rssiDbuv + kDbfOverDbuv;
-}
-
-bool XdrTuner::setVolume(int volume) {
-    if (!setProperty(si::PROP_RX_VOLUME, (volume * 63 + 50) / 100)) return false;
-    state_.volume = volume;
-    return true;
-}
-
-bool XdrTuner::setDeemphasis(int value) {
-    // FM_DEEMPHASIS: 1 is 50 us, 2 is 75 us; the chip has no "off".
-    if (state_.mode != 0 || value < 0 || value > 1) return false;
-    if (!setProperty(si::PROP_FM_DEEMPHASIS, value == 0 ? 1 : 2)) return false;
-    state_.deemphasis = value;
-    return true;
-}
-
-bool XdrTuner::setBandwidth(int hz) {
-    const bool fm = state_.mode == 0;
-    const auto matches = [hz](const Filter& f) { return f.hz == hz; };
-    const Filter* end = fm ? std::end(kFmFilters) : std::end(kAmFilters);
-    const Filter* f = fm ? std::find_if(std::begin(kFmFilters), end, matches)
-                         : std::find_if(std::begin(kAmFilters), end, matches);
-    if (f == end) return false;
-    if (!setProperty(fm ? si::PROP_FM_CHANNEL_FILTER : si::PROP_AM_CHANNEL_FILTER, f->value)) {
-        // A chip without FM_CHANNEL_FILTER chooses its filter itself: automatic is in force.
-        if (!(fm && hz == 0)) return false;
-    }
-    state_.bandwidthHz = hz;
-    return true;
-}
-
-bool XdrTuner::setAgc(int value) {
-    if (value < 0 || value > 3) return false;
-    const bool fm = state_.mode == 0;
-    // AGCDIS 0: the chip's own AGC; 1: the gain index that follows.
-    const std::vector<int> frame{fm ? si::FM_AGC_OVERRIDE : si::AM_AGC_OVERRIDE, value == 0 ? 0 : 1,
-                                 value == 0 ? 0 : agcIndex(value, fm)};
-    if (!commandTaken(frame)) return false;
-    state_.agc = value;
-    return true;
-}
-
-bool XdrTuner::setMono(bool mono) {
-    if (state_.mode != 0) return false;
-    const int stereoAt = mono ? si::kBlendMonoAlways : si::kBlendStereoPowerUp;
-    const int monoAt = mono ? si::kBlendMonoAlways : si::kBlendMonoPowerUp;
-    if (!setProperty(si::PROP_FM_BLEND_STEREO_THRESHOLD, stereoAt) ||
-        !setProperty(si::PROP_FM_BLEND_MONO_THRESHOLD, monoAt)) {
-        return false;
-    }
-    state_.forcedMono = mono;
-    return true;
-}
-
-std::vector<std::string> XdrTuner::command(const std::string& text) {
+Steps<std::vector<std::string>> XdrTuner::command(std::string text) {
     const char letter = text.empty() ? '\0' : text[0];
+    // "I<ms>" or "I<ms>,<detector>": the detector is the tuner's own business.
+    if (letter == 'I') text = text.substr(0, text.find(','));
     const std::optional<int> n = numberAfter(text);
-    std::vector<std::string> reply;
+    Reply reply;
     switch (letter) {
-        case 'T': {
-            if (!n) break;
-            const bool fm = bandKhz(0).holds(*n);
-            if (!fm && !bandKhz(1).holds(*n)) break;
-            const int mode = fm ? 0 : 1;
-            if (mode != state_.mode) {
-                if (!startBand(mode)) break;
-                reply.push_back(line('M', mode));
-            }
-            if (tune(*n)) reply.push_back(line('T', state_.freqKhz));
+        case 'T':
+            if (n) reply = co_await tuneCommand(*n);
             break;
-        }
         case 'M':
-            if (!n || (*n != 0 && *n != 1)) break;
-            if (*n != state_.mode) {
-                if (!startBand(*n)) break;
-                reply = {line('M', *n), line('T', state_.freqKhz)};
-            } else {
-                reply = {line('M', *n)};
-            }
+            if (n && (*n == 0 || *n == 1)) reply = co_await bandCommand(*n == 0 ? Band::Fm : Band::Am);
             break;
         case 'Y':
-            if (n && *n >= 0 && *n <= 100 && setVolume(*n)) reply.push_back(line('Y', *n));
-            break;
         case 'W':
-            if (n && setBandwidth(*n)) reply.push_back(line('W', *n));
-            break;
         case 'D':
-            if (n && setDeemphasis(*n)) reply.push_back(line('D', *n));
-            break;
         case 'A':
-            if (n && setAgc(*n)) reply.push_back(line('A', *n));
-            break;
         case 'B':
-            if (n && (*n == 0 || *n == 1) && setMono(*n == 1)) reply.push_back(line('B', *n));
+            if (n) reply = co_await settingCommand(setterOf(letter), letter, *n);
             break;
         case 'Q':
             if (n && *n >= -1 && *n <= 100) {
@@ -267,16 +129,12 @@ std::vector<std::string> XdrTuner::command(const std::string& text) {
                 reply.push_back(line('Q', *n));
             }
             break;
-        case 'I': {
-            // "I<ms>" or "I<ms>,<detector>": the detector is the tuner's own business.
-            const std::string ms = text.substr(0, text.find(','));
-            const std::optional<int> i = numberAfter(ms);
-            if (i && *i >= 0 && *i <= 1000) {
-                state_.intervalMs = *i;
-                reply.push_back(line('I', *i));
+        case 'I':
+            if (n && *n >= 0 && *n <= 1000) {
+                state_.intervalMs = *n;
+                reply.push_back(line('I', *n));
             }
             break;
-        }
         case 'Z':
         case 'G':
         case 'V':
@@ -286,15 +144,224 @@ std::vector<std::string> XdrTuner::command(const std::string& text) {
         default:
             break;
     }
-    return reply;
+    co_return reply;
+}
+
+Steps<std::vector<std::string>> XdrTuner::tuneCommand(int kHz) {
+    Reply reply;
+    const bool fm = bandKhz(Band::Fm).holds(kHz);
+    if (!fm && !bandKhz(Band::Am).holds(kHz)) co_return reply;
+    const Band band = fm ? Band::Fm : Band::Am;
+    if (band != state_.band) {
+        reply = co_await startBand(band);
+        if (reply.empty()) co_return reply;
+    }
+    const bool tuned = co_await tune(kHz);
+    if (tuned) reply.push_back(line('T', state_.freqKhz));
+    co_return reply;
+}
+
+Steps<std::vector<std::string>> XdrTuner::bandCommand(Band band) {
+    if (band == state_.band) co_return Reply{line('M', modeNumber(band))};
+    Reply reply = co_await startBand(band);
+    if (!reply.empty()) reply.push_back(line('T', state_.freqKhz));
+    co_return reply;
+}
+
+XdrTuner::Setter XdrTuner::setterOf(char letter) {
+    // The settings a user may change, a row each: the chip operation that takes the protocol's
+    // value, or says it cannot.
+    static constexpr struct {
+        char letter;
+        Setter set;
+    } kSettings[] = {
+        {'Y', &XdrTuner::setVolume}, {'W', &XdrTuner::setBandwidth},
+        {'D', &XdrTuner::setDeemphasis}, {'A', &XdrTuner::setAgc},
+        {'B', &XdrTuner::setMono},
+    };
+    for (const auto& row : kSettings) {
+        if (row.letter == letter) return row.set;
+    }
+    return nullptr;
+}
+
+// A setting's reply is its letter and value once the chip took it.
+Steps<std::vector<std::string>> XdrTuner::settingCommand(Setter set, char letter, int value) {
+    const bool taken = co_await (this->*set)(value);
+    co_return taken ? Reply{line(letter, value)} : Reply{};
+}
+
+Steps<std::vector<std::string>> XdrTuner::startBand(Band band) {
+    reader_.stop();
+    starting_ = true;
+    receiver::BandStartup startup(receiver(), noSlider, noNotice);
+    const receiver::StartAnswer answer = co_await startup.steps(band);
+    starting_ = false;
+    if (answer != receiver::StartAnswer::Answered) co_return Reply{};
+    const TunerState wanted = state_;
+    state_.band = band;
+    state_.freqKhz = startKhz(band);
+    state_.volume = kVolumeAtStart;
+    state_.agc = kAgcOwn;
+    state_.bandwidthHz = kBandwidthAuto;
+    muted_ = false;
+    // The settings in force put back; what the chip cannot take in this band is dropped to what
+    // the start left, and said.
+    Reply reply{line('M', modeNumber(band))};
+    if (wanted.volume != kVolumeAtStart) {
+        const bool kept = co_await setVolume(wanted.volume);
+        if (!kept) reply.push_back(line('Y', state_.volume));
+    }
+    if (wanted.agc != kAgcOwn) {
+        const bool kept = co_await setAgc(wanted.agc);
+        if (!kept) reply.push_back(line('A', state_.agc));
+    }
+    if (wanted.bandwidthHz != kBandwidthAuto) {
+        const bool kept = co_await setBandwidth(wanted.bandwidthHz);
+        if (!kept) reply.push_back(line('W', state_.bandwidthHz));
+    }
+    // De-emphasis and forced mono are FM's: kept through AM, put back in FM.
+    if (band == Band::Fm && wanted.deemphasis != kDeemphasis75Us) {
+        state_.deemphasis = kDeemphasis75Us;
+        const bool kept = co_await setDeemphasis(wanted.deemphasis);
+        if (!kept) reply.push_back(line('D', state_.deemphasis));
+    }
+    if (band == Band::Fm && wanted.forcedMono) {
+        state_.forcedMono = false;
+        const bool kept = co_await setMono(1);
+        if (!kept) reply.push_back(line('B', 0));
+    }
+    if (band == Band::Fm) reader_.start();
+    co_return reply;
+}
+
+Steps<std::optional<int>> XdrTuner::tunedTo(int kHz) {
+    const Band band = state_.band;
+    const int channel = band == Band::Fm ? (kHz + 5) / 10 : kHz;
+    reader_.stop();
+    co_await receiver::nextTurn();
+    const receiver::TuneOutcome outcome = co_await receiver::tuneSteps(
+        receiver(), band, channel, receiver::rangeOf(band).tuneMs * 8);
+    if (outcome != receiver::TuneOutcome::Ok) co_return std::nullopt;
+    co_return band == Band::Fm ? channel * 10 : channel;
+}
+
+Steps<bool> XdrTuner::tune(int kHz) {
+    const std::optional<int> tuned = co_await tunedTo(kHz);
+    if (tuned) state_.freqKhz = *tuned;
+    // Tuned or not, the chip's verdict tells the reader whether there is anything to read.
+    if (state_.band == Band::Fm) reader_.start();
+    co_return tuned.has_value();
+}
+
+Steps<void> XdrTuner::retune() {
+    co_await tune(state_.freqKhz);
+}
+
+Steps<SignalReading> XdrTuner::readSignal() {
+    receiver().readSignalLevel(state_.band);
+    const SignalReading s = signalRead(receiver(), state_.band);
+    if (s.read) co_await squelchFor(s);
+    co_return s;
+}
+
+Steps<std::optional<ScanPoint>> XdrTuner::scanChannel(int kHz) {
+    const std::optional<int> tuned = co_await tunedTo(kHz);
+    if (!tuned) co_return std::nullopt;
+    co_await receiver::nextTurn();
+    receiver().readSignalLevel(state_.band);
+    const SignalReading s = signalRead(receiver(), state_.band);
+    if (!s.read) co_return std::nullopt;
+    co_return ScanPoint{*tuned, s.rssiDbuv + kDbfOverDbuv};
+}
+
+Steps<void> XdrTuner::squelchFor(SignalReading s) {
+    bool mute = false;
+    if (state_.squelch == -1) mute = state_.band == Band::Fm && !s.stereo;
+    if (state_.squelch > 0) mute = s.rssiDbuv + kDbfOverDbuv < state_.squelch;
+    if (mute == muted_) co_return;
+    const bool taken = co_await setProperty(si::PROP_RX_HARD_MUTE, mute ? si::kHardMuteBoth : 0);
+    if (taken) muted_ = mute;
+}
+
+// A command, then its status until CTS as every bus tool waits for it: whether the chip took it.
+Steps<bool> XdrTuner::commandTaken(std::vector<int> frame) {
+    co_await receiver::nextTurn();
+    const receiver::CommandAnswer a = co_await receiver::commandSteps(receiver(), frame, 0);
+    co_return a.answered && a.clearToSend && !a.refused();
+}
+
+Steps<bool> XdrTuner::setProperty(int property, int value) {
+    return commandTaken(receiver::setPropertyFrame(property, value));
+}
+
+Steps<bool> XdrTuner::setVolume(int volume) {
+    if (volume < 0 || volume > 100) co_return false;
+    // Rounded to the nearest of the chip's 64 steps: Y1 is 1, not 0.
+    const int chipVolume = (volume * si::kVolumeFull + 50) / 100;
+    const bool taken = co_await setProperty(si::PROP_RX_VOLUME, chipVolume);
+    if (taken) state_.volume = volume;
+    co_return taken;
+}
+
+Steps<bool> XdrTuner::setDeemphasis(int value) {
+    // The protocol's 2 (off) the chip does not have.
+    if (state_.band != Band::Fm || value < 0 || value > 1) co_return false;
+    const bool taken = co_await setProperty(
+        si::PROP_FM_DEEMPHASIS, value == 0 ? si::kDeemphasis50Us : si::kDeemphasis75Us);
+    if (taken) state_.deemphasis = value;
+    co_return taken;
+}
+
+Steps<bool> XdrTuner::setBandwidth(int hz) {
+    const bool fm = state_.band == Band::Fm;
+    const std::optional<int> value = filterValue(state_.band, hz);
+    if (!value) co_return false;
+    bool taken = co_await setProperty(fm ? si::PROP_FM_CHANNEL_FILTER : si::PROP_AM_CHANNEL_FILTER,
+                                      *value);
+    // A chip without FM_CHANNEL_FILTER chooses its filter itself: automatic is in force.
+    if (!taken && fm && hz == kBandwidthAuto) taken = true;
+    if (taken) state_.bandwidthHz = hz;
+    co_return taken;
+}
+
+Steps<bool> XdrTuner::setAgc(int value) {
+    if (value < 0 || value > 3) co_return false;
+    const Band band = state_.band;
+    // AGCDIS 0: the chip's own AGC; 1: the gain index that follows.
+    std::vector<int> frame{band == Band::Fm ? si::FM_AGC_OVERRIDE : si::AM_AGC_OVERRIDE,
+                           value == 0 ? 0 : 1, value == 0 ? 0 : agcIndex(value, band)};
+    const bool taken = co_await commandTaken(std::move(frame));
+    if (taken) state_.agc = value;
+    co_return taken;
+}
+
+Steps<bool> XdrTuner::setMono(int value) {
+    if (state_.band != Band::Fm || (value != 0 && value != 1)) co_return false;
+    const bool mono = value == 1;
+    const int stereoAt = mono ? si::kBlendMonoAlways : si::kBlendStereoPowerUp;
+    const int monoAt = mono ? si::kBlendMonoAlways : si::kBlendMonoPowerUp;
+    const bool stereoTaken = co_await setProperty(si::PROP_FM_BLEND_STEREO_THRESHOLD, stereoAt);
+    if (!stereoTaken) co_return false;
+    const bool monoTaken = co_await setProperty(si::PROP_FM_BLEND_MONO_THRESHOLD, monoAt);
+    if (monoTaken) state_.forcedMono = mono;
+    co_return monoTaken;
 }
 
 std::vector<std::string> XdrTuner::stateLines() const {
     const TunerState& s = state_;
-    return {line('M', s.mode),       line('Y', s.volume), line('T', s.freqKhz),
-            line('D', s.deemphasis), line('A', s.agc),    line('W', s.bandwidthHz),
-            fixedLine('Z'),          fixedLine('G'),      fixedLine('V'),
-            line('Q', s.squelch),    fixedLine('C'),      line('I', s.intervalMs) + ",0"};
+    return {line('M', modeNumber(s.band)),
+            line('Y', s.volume),
+            line('T', s.freqKhz),
+            line('D', s.deemphasis),
+            line('A', s.agc),
+            line('W', s.bandwidthHz),
+            fixedLine('Z'),
+            fixedLine('G'),
+            fixedLine('V'),
+            line('Q', s.squelch),
+            fixedLine('C'),
+            line('I', s.intervalMs) + ",0"};
 }
 
 }  // namespace modes::xdr

@@ -1,6 +1,7 @@
 // The tuner protocol's lines as the FM-DX clients parse them: the signal's number form, the PI
 // and group lines with their error bits, the login hash.
 #include "modes/xdr/xdr_lines.h"
+#include "modes/xdr/xdr_login.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "file_readers.h"
+#include "tuner_rig.h"
 #include "modes/xdr/xdr_lines.h"
+#include "modes/xdr/xdr_login.h"
 #include "modes/xdr/xdr_tuner.h"
 #include "receiver/port_session.h"
 #include "run_until.h"
@@ -44,17 +46,17 @@ void pump(int ms) {
 
 // Lines the tuner sends of its own accord: the signal, PI, groups, online counts, scans.
 bool unsolicited(const std::string& l) {
-    if (l.size() >= 2 && l[0] == 'S' && std::string("smSM").find(l[1]) != std::string::npos) {
-        return true;
-    }
-    return !l.empty() && (l[0] == 'P' || l[0] == 'R' || l[0] == 'o' || l[0] == 'U');
+    return testing_support::unsolicited(l) || (!l.empty() && l[0] == 'o');
 }
 
 class Client {
   public:
-    explicit Client(std::uint16_t port, int receiveBuffer = 0) {
+    explicit Client(std::uint16_t port, int receiveBuffer = 0, const char* from = nullptr,
+                    const char* to = "127.0.0.1") {
         std::string why;
-        socket_ = TcpConnection::connectTo(IpAddress::loopback(), port, why);
+        std::optional<IpAddress> source;
+        if (from != nullptr) source = IpAddress::parse(from);
+        socket_ = TcpConnection::connectTo(*IpAddress::parse(to), port, why, source);
         EXPECT_TRUE(socket_) << why;
         if (!socket_) return;
         if (receiveBuffer > 0) socket_->setReceiveBuffer(receiveBuffer);
@@ -131,13 +133,15 @@ struct Rig {
         EXPECT_TRUE(tuner->start(why)) << why;
         settings.port = 0;
         settings.password = kPassword;
-        settings.nowNs = [this] { return board.nowNs(); };
+        settings.log = [this](const std::string& l) { logged.push_back(l); };
         server = std::make_unique<XdrServer>(*tuner, settings);
         EXPECT_TRUE(server->listen(why)) << why;
     }
-    std::unique_ptr<Client> client() { return std::make_unique<Client>(server->serverPort()); }
-    std::unique_ptr<Client> user() {
-        auto c = client();
+    std::unique_ptr<Client> client(const char* from = nullptr) {
+        return std::make_unique<Client>(server->serverPort(), 0, from);
+    }
+    std::unique_ptr<Client> user(const char* from = nullptr) {
+        auto c = client(from);
         c->login();
         return c;
     }
@@ -146,54 +150,20 @@ struct Rig {
     receiver::PortSession session{board, {2}, receiver::paceAlways(*line::BusPace::ofStep(0.01))};
     std::unique_ptr<XdrTuner> tuner;
     std::unique_ptr<XdrServer> server;
+    std::vector<std::string> logged;
 };
 
-TEST(XdrServer, EachCommandIsAnsweredWithTheValueInForce) {
+// What reaches the chip for each command is the tuner's own test (tuner_bus_test.cpp); here
+// the lines as they come over TCP: a CR before the LF is no part of a line.
+TEST(XdrServer, EachCommandIsAnsweredOverTcpWithOrWithoutACr) {
     Rig rig;
     auto c = rig.user();
     EXPECT_EQ(c->ask("x"), (std::vector<std::string>{"", "OK"}));
-    struct Case {
-        const char* command;
-        std::vector<std::string> reply;
-    } const cases[] = {
-        {"T91400", {"T91400"}},
-        {"T99804", {"T99800"}},  // FM in 10 kHz
-        {"T91400", {"T91400"}},
-        {"T108010", {}},
-        {"T30000", {}},
-        {"T0", {}},  // the web page's "RDS reset"
-        {"Tabc", {}},
-        {"Y50", {"Y50"}},
-        {"Y101", {}},
-        {"D0", {"D0"}},
-        {"D2", {}},  // the chip cannot switch de-emphasis off
-        {"A2", {"A2"}},
-        {"A0", {"A0"}},
-        {"A4", {}},
-        {"W0", {"W0"}},
-        {"W84000", {}},  // this chip has no FM channel filter property
-        {"B1", {"B1"}},
-        {"B0", {"B0"}},
-        {"Q-1", {"Q-1"}},
-        {"Q0", {"Q0"}},
-        {"Z2", {"Z0"}},
-        {"G11", {"G00"}},
-        {"C3", {"C0"}},
-        {"I100", {"I100"}},
-        {"I66,0", {"I66"}},
-        {"wT1", {}},
-        {"F", {}},
-        {"F-1", {}},
-        {"M1", {"M1", "T549"}},  // the AM start tunes 549 kHz
-        {"W3000", {"W3000"}},
-        {"W84000", {}},
-        {"T1008", {"T1008"}},
-        {"T91400", {"M0", "T91400"}},  // back to FM: the FM start, then the tune
-        {"M0", {"M0"}},
-    };
-    for (const Case& k : cases) EXPECT_EQ(c->ask(k.command), k.reply) << k.command;
-    EXPECT_EQ(rig.tuner->state().freqKhz, 91400);
-    EXPECT_EQ(rig.tuner->state().volume, 50) << "the volume put back after each band start";
+    EXPECT_EQ(c->ask("T99800\r"), std::vector<std::string>{"T99800"});
+    EXPECT_EQ(c->ask("Y50"), std::vector<std::string>{"Y50"});
+    EXPECT_EQ(c->ask("M1"), (std::vector<std::string>{"M1", "T549"}));
+    EXPECT_EQ(c->ask("T91400"), (std::vector<std::string>{"M0", "T91400"}));
+    EXPECT_EQ(rig.tuner->state().volume, 50);
 }
 
 TEST(XdrServer, TheSignalAndTheStationsGroupsStream) {
@@ -233,10 +203,9 @@ TEST(XdrServer, TheSignalAndTheStationsGroupsStream) {
     }
 }
 
-TEST(XdrServer, LoginRightWrongGuestSlowAndFull) {
+TEST(XdrServer, LoginRightWrongAndGuest) {
     ServerSettings settings;
     settings.loginMs = 300;
-    settings.maxClients = 3;
     {
         Rig rig(settings);
         auto first = rig.user();
@@ -258,13 +227,9 @@ TEST(XdrServer, LoginRightWrongGuestSlowAndFull) {
         EXPECT_TRUE(until([&] { return wrong->closed(); }));
         EXPECT_EQ(wrong->lines.back(), "a0");
 
-        // Full: the fourth connection closed at once, nothing sent.
+        // One that never answers its salt is closed after the login time.
         auto slow = rig.client();
         ASSERT_TRUE(until([&] { return slow->gotSalt(); }));
-        auto fourth = rig.client();
-        EXPECT_TRUE(until([&] { return fourth->closed(); }));
-        EXPECT_TRUE(fourth->lines.empty() && !fourth->gotSalt());
-        // The one that never answers its salt is closed after the login time.
         EXPECT_TRUE(until([&] { return slow->closed(); }, 2000));
         EXPECT_TRUE(slow->lines.empty()) << "the salt only";
 
@@ -282,6 +247,102 @@ TEST(XdrServer, LoginRightWrongGuestSlowAndFull) {
     pump(300);
     EXPECT_EQ(rig.tuner->state().freqKhz, 88000) << "a guest's commands go nowhere";
     EXPECT_FALSE(guest->closed());
+}
+
+// Connections that never log in, from one address and from many, those that hold on after their
+// a0, and guests that fill every place: a right password still gets in at once.
+TEST(XdrServer, NobodyIsLockedOutByConnectionsThatDoNotLogIn) {
+    ServerSettings settings;
+    settings.maxClients = 3;
+    settings.mostPending = 8;
+    {
+        Rig rig(settings);
+        std::vector<std::unique_ptr<Client>> strangers;
+        const auto stranger = [&](const std::string& from) {
+            strangers.push_back(rig.client(from.c_str()));
+            Client& c = *strangers.back();
+            until([&] { return c.gotSalt() || c.closed(); }, 1000);
+            return &c;
+        };
+        // Silent ones from one address, from several, then wrong ones that keep their socket.
+        for (int k = 0; k < 10; ++k) stranger("127.0.0.2");
+        for (int k = 0; k < 10; ++k) stranger("127.0.1." + std::to_string(k + 1));
+        for (int k = 0; k < 3; ++k) {
+            Client* c = stranger("127.0.0.3");
+            c->login("guess");
+            c->setReading(false);  // never sees the end after a0
+        }
+        pump(300);
+        EXPECT_LE(rig.server->connections(), 8u) << "the oldest closed past the limits";
+        auto user = rig.user();
+        EXPECT_TRUE(until([&] { return user->count('o') > 0; })) << "a right password gets in";
+        EXPECT_EQ(user->ask("Y60"), std::vector<std::string>{"Y60"});
+    }
+    // Guests (a wrong password) take every other place; a second right password takes a guest's.
+    settings.guests = true;
+    Rig rig(settings);
+    auto user = rig.user();
+    std::vector<std::unique_ptr<Client>> guests;
+    for (int k = 0; k < 3; ++k) {
+        guests.push_back(rig.client(("127.0.2." + std::to_string(k + 1)).c_str()));
+        guests.back()->login("guess");
+        until([&] { return guests.back()->count('a') > 0 || guests.back()->closed(); });
+    }
+    const auto closed = [&] {
+        return std::count_if(guests.begin(), guests.end(), [](const auto& g) { return g->closed(); });
+    };
+    EXPECT_EQ(closed(), 1) << "two guests beside the user";
+    auto second = rig.user("127.0.0.4");
+    EXPECT_TRUE(until([&] { return second->count('o') > 0; }));
+    EXPECT_TRUE(until([&] { return closed() == 2; }));
+    EXPECT_EQ(second->ask("Y40"), std::vector<std::string>{"Y40"});
+}
+
+// Wrong passwords from one address slow its logins, right or wrong, and say so; another address
+// is answered at once.
+TEST(XdrServer, WrongLoginsFromOneAddressAreSlowedAnotherIsNot) {
+    Rig rig;
+    for (int k = 0; k < modes::xdr::LoginGuard::kFreeMistakes; ++k) {
+        auto guesser = rig.client("127.0.0.2");
+        guesser->login("guess");
+        EXPECT_TRUE(until([&] { return guesser->closed(); }, 1000)) << "the free ones at once";
+    }
+    ASSERT_EQ(rig.logged.size(), 1u);
+    EXPECT_NE(rig.logged[0].find("127.0.0.2"), std::string::npos) << rig.logged[0];
+    auto slowed = rig.client("127.0.0.2");
+    slowed->login("guess");
+    auto right = rig.client("127.0.0.2");
+    right->login();
+    auto other = rig.client("127.0.0.5");
+    other->login("guess");
+    EXPECT_TRUE(until([&] { return other->closed(); }, 1000));
+    EXPECT_EQ(other->lines.back(), "a0");
+    pump(300);
+    EXPECT_FALSE(slowed->closed()) << "no verdict yet";
+    EXPECT_TRUE(slowed->lines.empty());
+    EXPECT_EQ(right->count('o'), 0u) << "a right one waits as long: the speed would tell";
+    EXPECT_TRUE(until([&] { return right->count('o') > 0; }, 3000));
+    EXPECT_TRUE(until([&] { return slowed->closed(); }, 3000));
+    EXPECT_EQ(slowed->lines.back(), "a0");
+}
+
+// The protocol's edges over TCP: a CR LF after the hash is one end of line (a user logging in
+// during another's continuous scan leaves it running); a continuous scan goes on until cancelled.
+TEST(XdrServer, ALoginWithCrLfDuringAScanLeavesItRunning) {
+    Rig rig;
+    auto c = rig.user();
+    c->ask("T99800");
+    c->send("Sa91000\nSb91200\nSm\n");
+    ASSERT_TRUE(until([&] { return c->count('U') >= 1; }, 10000));
+    Client late(rig.server->serverPort());
+    until([&] { return late.gotSalt(); });
+    late.send(loginHash(late.salt, kPassword) + "\r\n");
+    ASSERT_TRUE(until([&] { return late.count('o') > 0; }));
+    const std::size_t before = c->count('U');
+    ASSERT_TRUE(until([&] { return c->count('U') >= before + 2; }, 10000)) << "still sweeping";
+    EXPECT_EQ(c->ask(""), std::vector<std::string>{""});
+    pump(500);
+    EXPECT_EQ(rig.board.chip().frequency(rig.board.nowNs()), 9980) << "back to 99.80 MHz";
 }
 
 TEST(XdrServer, AScanSweepsTheBandInOneLine) {
@@ -312,6 +373,42 @@ TEST(XdrServer, AScanSweepsTheBandInOneLine) {
     pump(1000);
     EXPECT_LE(c->count('U'), sweeps + 1) << "no sweep after the one in hand";
     EXPECT_EQ(rig.tuner->state().freqKhz, 99800);
+}
+
+// The listener: on IPv6 loopback at the port asked for (in network byte order), again on the same
+// port right after a run whose last client the server closed, and a closing connection that the
+// peer never closes let go after its grace time.
+TEST(XdrServer, TheListenerTakesItsPortAgainAndLetsGoOfPeersThatNeverClose) {
+    constexpr std::uint16_t kPort = 7373;  // free: the test has a network of its own
+    ServerSettings settings;
+    settings.address = *IpAddress::parse("::1");
+    settings.port = kPort;
+    for (int run = 0; run < 2; ++run) {
+        sim::SimBoard board{realTimeBoard()};
+        receiver::PortSession session{board, {2},
+                                      receiver::paceAlways(*line::BusPace::ofStep(0.01))};
+        XdrTuner tuner(session);
+        std::string why;
+        ASSERT_TRUE(tuner.start(why)) << why;
+        settings.password = kPassword;
+        XdrServer server(tuner, settings);
+        ASSERT_TRUE(server.listen(why)) << "run " << run << ": " << why;
+        EXPECT_EQ(server.serverPort(), kPort);
+        Client c(kPort, 0, nullptr, "::1");
+        c.login();
+        EXPECT_EQ(c.ask("Y30"), std::vector<std::string>{"Y30"}) << "run " << run;
+        c.send("X\n");  // the server closes first: its side waits in TIME_WAIT
+        EXPECT_TRUE(until([&] { return c.closed(); }));
+        if (run == 1) {
+            Client deaf(kPort, 0, nullptr, "::1");
+            deaf.login("guess");
+            deaf.setReading(false);
+            pump(200);
+            EXPECT_EQ(server.connections(), 1u) << "held while its a0 goes out";
+            EXPECT_TRUE(until([&] { return server.connections() == 0; }, 3500))
+                << "let go after the grace time";
+        }
+    }
 }
 
 // Clients that flood, read nothing, send binary and megabyte lines or leave mid-login, all at
