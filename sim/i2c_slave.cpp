@@ -19,20 +19,18 @@ void I2cSlave::leftMidRead() {
     sda_ = false;
 }
 
-std::vector<std::string> I2cSlave::faults() const {
-    std::vector<std::string> out;
-    for (const BusEvent& e : log_) {
-        if (e.kind == BusEvent::Fault) out.push_back(e.text);
-    }
-    return out;
+void I2cSlave::logEvent(BusEvent e) {
+    if (log_.size() >= kKeptEvents) log_.pop_front();
+    log_.push_back(std::move(e));
 }
 
 void I2cSlave::fault(std::string text, std::int64_t nowNs) {
-    log_.push_back({BusEvent::Fault, nowNs, 0, false, false, std::move(text)});
+    if (faults_.size() < kKeptFaults) faults_.push_back(text);
+    logEvent({BusEvent::Fault, nowNs, 0, false, false, std::move(text)});
 }
 
 void I2cSlave::byteDone(int value, bool acked, bool read, std::int64_t nowNs) {
-    log_.push_back({BusEvent::Byte, nowNs, value, acked, read});
+    logEvent({BusEvent::Byte, nowNs, value, acked, read});
     ++bytesInFrame_;
 }
 
@@ -73,7 +71,7 @@ void I2cSlave::start(std::int64_t nowNs) {
         // Repeated START after a complete write: the command still counts.
         if (auto f = target_.written(command_, false, nowNs)) fault(*f, nowNs);
     }
-    log_.push_back({BusEvent::Start, nowNs});
+    logEvent({BusEvent::Start, nowNs});
     state_ = State::Address;
     drive_ = false;
     bit_ = 0;
@@ -96,7 +94,7 @@ void I2cSlave::stop(std::int64_t nowNs) {
     } else if (midByte() || (state_ == State::Address && bytesInFrame_ == 0)) {
         fault("transaction cut short: STOP in the middle of a byte", nowNs);
     }
-    log_.push_back({BusEvent::Stop, nowNs});
+    logEvent({BusEvent::Stop, nowNs});
     if (state_ == State::Write && !command_.empty() && !midByte()) {
         if (auto f = target_.written(command_, true, nowNs)) fault(*f, nowNs);
     }

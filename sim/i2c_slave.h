@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,15 @@ struct BusEvent {
 // An I2C slave following SDA and SCL edge by edge: START/STOP while SCL is high, bits sampled on
 // SCL rising edges, its own bits changed only while SCL is low. The receiver chip sits at 7-bit
 // address 0x11 (SEN low; 0x63 with SEN high). Logs every transaction (also those for other
-// addresses, which it leaves unanswered) and protocol faults.
+// addresses, which it leaves unanswered) and protocol faults: the last kKeptEvents events, so
+// that a board serving for days keeps what its users read and no more, and every fault.
 class I2cSlave {
   public:
     static constexpr int kAddress = 0x11;  // SEN pin low, as the bench wires it
     static constexpr int kSenHighAddress = 0x63;
+    // Some 1.5 MB: a sweep's or a minute's worth of frames at the standard pace.
+    static constexpr std::size_t kKeptEvents = 25'000;
+    static constexpr std::size_t kKeptFaults = 100;
 
     explicit I2cSlave(SlaveTarget& target, int address = kAddress)
         : target_(target), address_(address) {}
@@ -43,9 +48,13 @@ class I2cSlave {
     // released, ends it.
     void leftMidRead();
 
-    const std::vector<BusEvent>& log() const { return log_; }
-    std::vector<std::string> faults() const;
-    void clearLog() { log_.clear(); }
+    const std::deque<BusEvent>& log() const { return log_; }
+    // The first kKeptFaults faults.
+    const std::vector<std::string>& faults() const { return faults_; }
+    void clearLog() {
+        log_.clear();
+        faults_.clear();
+    }
     // A fault seen by the board rather than by the slave's own state machine.
     void fault(std::string text, std::int64_t nowNs);
 
@@ -57,6 +66,7 @@ class I2cSlave {
     void rising(bool sda, std::int64_t nowNs);
     void falling(std::int64_t nowNs);
     void byteDone(int value, bool acked, bool read, std::int64_t nowNs);
+    void logEvent(BusEvent e);
     bool midByte() const;
 
     SlaveTarget& target_;  // the chip, or whatever else answers at the address
@@ -72,7 +82,8 @@ class I2cSlave {
     int readByte_ = 0;
     int bytesInFrame_ = 0;
     std::vector<std::uint8_t> command_;
-    std::vector<BusEvent> log_;
+    std::deque<BusEvent> log_;
+    std::vector<std::string> faults_;
 };
 
 }  // namespace sim

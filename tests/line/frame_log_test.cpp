@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <cstdio>
 
 #include "line/port_text.h"
@@ -13,7 +15,7 @@
 namespace {
 
 // The board's own log as frame lines without their times: "W 22A 40A ...", "R 23A 80A ... 64N".
-std::vector<std::string> boardFrames(const std::vector<sim::BusEvent>& log) {
+std::vector<std::string> boardFrames(const std::deque<sim::BusEvent>& log) {
     std::vector<std::string> out;
     std::string frame;
     for (const sim::BusEvent& e : log) {

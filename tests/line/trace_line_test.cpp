@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,7 +16,7 @@
 namespace {
 
 // The board's own log in the words of sigrok's I2C decoder.
-std::vector<std::string> boardLogAsDecoded(const std::vector<sim::BusEvent>& log) {
+std::vector<std::string> boardLogAsDecoded(const std::deque<sim::BusEvent>& log) {
     std::vector<std::string> out;
     char buf[40];
     bool expectAddress = false;
@@ -57,7 +59,7 @@ TEST(TraceLine, SigrokDecodesExactlyTheBytesTheBoardLogged) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("session.vcd"));
         sim::SimBoard board;
-        std::vector<sim::BusEvent> log;
+        std::deque<sim::BusEvent> log;
         std::int64_t reads = 0;
         {
             line::TraceLine trace(board, path.toStdString(),

@@ -8,7 +8,7 @@ using sim::BusEvent;
 using testing_support::SimRig;
 
 // Compact log text: "S 22+ 14+ P" (+ ACK, - NAK, r: byte sent by the slave).
-std::string logText(const std::vector<BusEvent>& log) {
+std::string logText(const std::deque<BusEvent>& log) {
     std::string out;
     char buf[16];
     for (const BusEvent& e : log) {

@@ -1,29 +1,67 @@
 // RDS from the programs as a user runs them: hex files into JSON lines, and what is refused.
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <functional>
+#include <algorithm>
+#include <map>
+
 #include "program_run.h"
 
 namespace {
 
 using namespace testing_support;
 
-// A second and a half of the simulated 91.40 MHz as JSON lines, its hex lines decoded the same.
+// `--rds FM:91.4` and `extra` read until what it wrote satisfies `enough` (a minute at most:
+// the board runs in real time, and a busy machine reads fewer groups a second), then Ctrl+C.
+Finished readUntil(const QStringList& extra, const std::function<bool(const QString&)>& enough) {
+    QProcess p;
+    p.setProcessEnvironment(withOwnSettings(withoutDisplay()));
+    p.start(QString::fromLocal8Bit(BENCH_SIM_PROGRAM),
+            QStringList{QStringLiteral("--rds"), QStringLiteral("FM:91.4")} + extra);
+    QString out;
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000 && !enough(out)) {
+        p.waitForReadyRead(100);
+        out += QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+    EXPECT_TRUE(enough(out)) << out.toStdString();
+    if (p.state() == QProcess::Running) {
+        EXPECT_TRUE(sendSignal(p, SIGINT));
+    }
+    EXPECT_TRUE(p.waitForFinished(10000));
+    out += QString::fromLocal8Bit(p.readAllStandardOutput());
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, out,
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// Whether hex lines hold all four segments of the name twice (a decoder vouches for a name it
+// has seen again), each with every block read.
+bool wholeName(const QString& hex) {
+    std::map<int, int> segments;
+    for (const QString& l : hex.split('\n')) {
+        const QStringList blocks = l.split(' ');
+        if (blocks.size() < 4 || l.contains(QStringLiteral("----"))) continue;
+        const int b = blocks[1].toInt(nullptr, 16);
+        if ((b >> 12) == 0) ++segments[b & 3];  // group 0A or 0B: the name's segment
+    }
+    return std::count_if(segments.begin(), segments.end(),
+                         [](const auto& s) { return s.second >= 2; }) == 4;
+}
+
+// The simulated 91.40 MHz as JSON lines until its name has come, its hex lines decoded the same.
 TEST(Programs, RdsReadsTheSimulatedStationAndItsHexDecodesTheSame) {
-    const Finished json =
-        run(BENCH_SIM_PROGRAM,
-            {QStringLiteral("--rds"), QStringLiteral("FM:91.4"), QStringLiteral("--seconds"),
-             QStringLiteral("1.5"), QStringLiteral("--json")},
-            withoutDisplay());
+    const Finished json = readUntil({QStringLiteral("--json")}, [](const QString& out) {
+        return out.contains(QStringLiteral(R"("ps":"BENCH FM")"));
+    });
     EXPECT_EQ(json.status, 0) << json.err.toStdString();
     EXPECT_TRUE(json.out.contains(QStringLiteral(R"({"pi":"0xD3C2","group":"0A")")))
         << json.out.toStdString();
-    EXPECT_TRUE(json.out.contains(QStringLiteral(R"("ps":"BENCH FM")"))) << json.out.toStdString();
     EXPECT_TRUE(json.err.contains(QStringLiteral(" groups in "))) << json.err.toStdString();
 
     QTemporaryDir dir;
-    const Finished hex =
-        run(BENCH_SIM_PROGRAM,
-            {QStringLiteral("--rds"), QStringLiteral("FM:91.4"), QStringLiteral("--seconds"),
-             QStringLiteral("1.5"), QStringLiteral("--hex")},
-            withoutDisplay());
+    const Finished hex = readUntil({QStringLiteral("--hex")}, wholeName);
     EXPECT_EQ(hex.status, 0) << hex.err.toStdString();
     EXPECT_TRUE(hex.out.startsWith(QStringLiteral("D3C2 "))) << hex.out.toStdString();
     const QString file = dir.filePath(QStringLiteral("spy.txt"));

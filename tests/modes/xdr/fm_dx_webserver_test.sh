@@ -13,9 +13,9 @@ sim=$1
 work=$2
 source_tree=$(cd "$(dirname "$0")/../../.." && pwd)/../shared/fm-dx/fm-dx-webserver
 
-# The web server's modules, once per build tree: its source names them, its package file is
-# not in the tree. Install scripts off (one downloads a binary); the two native modules ship
-# prebuilt binaries. One install at a time in a tree.
+# The web server's modules, once per build tree, as its own package and lock files name them.
+# Install scripts off (one downloads a binary); the two native modules ship prebuilt binaries.
+# One install at a time in a tree.
 app=$work/fm-dx-webserver
 install_modules() {
   mkdir -p "$work"
@@ -23,13 +23,7 @@ install_modules() {
   flock 9
   [[ -f $work/modules-installed ]] && return 0
   rm -rf "$app" && cp -r "$source_tree" "$app" && chmod -R u+w "$app"
-  cat >"$app/package.json" <<'JSON'
-{"name": "fm-dx-webserver-under-test", "private": true,
- "dependencies": {"body-parser": "^1.20.2", "ejs": "^3.1.10", "express": "^4.19.2",
-  "express-session": "^1.18.0", "ffmpeg-static": "^5.2.0", "geoip-lite": "^1.4.10",
-  "koffi": "^2.8.0", "node-fetch": "^2.7.0", "serialport": "^12.0.0", "ws": "^8.17.0"}}
-JSON
-  (cd "$app" && npm install --ignore-scripts --no-audit --no-fund --loglevel=error &&
+  (cd "$app" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error &&
     npm rebuild koffi @serialport/bindings-cpp --loglevel=error) >"$work/npm.log" 2>&1 || {
     cat "$work/npm.log"
     echo "FAIL: the web server's modules did not install"
