@@ -28,6 +28,11 @@ TEST(PrivateFile, OnlyAFileOnlyItsOwnerMayReadIsFit) {
     EXPECT_NE(fault.find(" has mode 0644"), std::string::npos) << fault;
 #endif
     EXPECT_EQ(fault.rfind(path.toStdString(), 0), 0u) << "the file named first: " << fault;
+#if !defined(_WIN32)
+    // Its group is others too.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    EXPECT_NE(privateFileFault(path).find(" has mode 0640"), std::string::npos);
+#endif
 
     EXPECT_NE(privateFileFault(dir.path()).find("is no file"), std::string::npos);
     EXPECT_NE(privateFileFault(dir.filePath(QStringLiteral("none"))).find("is no file"),

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,59 @@ TEST(XdrTuner, AContinuousScanSweepsFromItsStartUntilABandChangeEndsIt) {
     EXPECT_EQ(rig.count('U', from), 0u);
     for (const std::string& f : rig.framesToChip()) {
         EXPECT_NE(f.rfind("20 ", 0), 0u) << "an FM tune in AM: " << f;
+    }
+}
+
+// Scan words with every extreme number a client may send, in any order: no scan leaves the band,
+// none wraps (the sanitizer build checks the arithmetic), the chip is tuned back at the end.
+TEST(XdrTuner, ScanWordsWithExtremeNumbersTuneNothingOutsideTheBand) {
+    TunerRig rig({}, *line::BusPace::ofStep(0.01));
+    const std::vector<std::string> numbers{"-2147483648", "-1", "0", "1", "5", "9", "10",
+                                           "64000", "87500", "108000", "108010", "2147483647",
+                                           "99999999999", "1e3", ""};
+    std::mt19937 random(42);
+    const auto any = [&](const std::vector<std::string>& v) { return v[random() % v.size()]; };
+    const auto tunedInBand = [&] {
+        for (const std::string& f : rig.framesToChip()) {
+            if (f.rfind("20 00 ", 0) != 0) continue;  // FM_TUNE_FREQ
+            const int channel = std::stoi(f.substr(6, 2), nullptr, 16) * 256 +
+                                std::stoi(f.substr(9, 2), nullptr, 16);
+            EXPECT_TRUE(channel >= 6400 && channel <= 10800) << f;
+        }
+        rig.board.slave().clearLog();
+    };
+    for (int k = 0; k < 300; ++k) {
+        std::string words;
+        for (const char* what : {"Sa", "Sb", "Sc"}) {
+            if (random() % 4 != 0) words += what + any(numbers) + " ";
+        }
+        words += random() % 2 != 0 ? "S" : "Sm";
+        rig.bus.scanWords(words);
+        rig.run(static_cast<double>(random() % 40));
+        if (random() % 3 == 0) rig.bus.cancelScan();
+        tunedInBand();
+    }
+    rig.bus.cancelScan();
+    rig.run(1000);
+    tunedInBand();
+    EXPECT_EQ(rig.board.chip().frequency(rig.board.nowNs()), 8800) << "back where it was";
+}
+
+// The interval a client asks for is the least between two signal lines.
+TEST(TunerBus, TheSignalKeepsTheIntervalAskedFor) {
+    TunerRig rig({}, *line::BusPace::ofStep(0.01));
+    struct Row {
+        const char* command;
+        std::size_t least;
+        std::size_t most;  // in 5 s
+    } const rows[] = {{"I1000", 4, 6}, {"I200", 24, 26}, {"I66", 73, 77}};
+    for (const Row& r : rows) {
+        rig.ask(r.command);
+        rig.run(1000);
+        const std::size_t from = rig.heard.size();
+        rig.run(5000);
+        EXPECT_GE(rig.count('S', from), r.least) << r.command;
+        EXPECT_LE(rig.count('S', from), r.most) << r.command;
     }
 }
 

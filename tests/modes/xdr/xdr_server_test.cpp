@@ -7,9 +7,11 @@
 
 #if !defined(_WIN32)
 #include <signal.h>
+#include <sys/resource.h>
 #endif
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -491,33 +493,42 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
     EXPECT_TRUE(rig.board.isOpen());
 }
 
-// The simulated-board program as a user runs it: the password from a file only its owner reads,
-// the port it was given (0: any) said on standard output, served until SIGTERM, which ends it
-// with status 0 and the port let go (on Windows until it is ended).
-TEST(XdrServer, TheProgramServesUntilSigterm) {
+// The simulated-board program as a user starts it, serving on a free port of loopback with the
+// password from a file only its owner reads (written on Windows: its line ends in CR LF).
+struct ServingProgram {
+    ServingProgram() {
+        const QString file = testing_support::passwordFileIn(dir, std::string(kPassword) + "\r\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(BENCH_SIM_PROGRAM),
+                      {QStringLiteral("--xdr-server"), QStringLiteral("127.0.0.1:0"),
+                       QStringLiteral("--xdr-password-file"), file, QStringLiteral("--bus-step"),
+                       QStringLiteral("0.01")});
+        QString out;
+        const QRegularExpression said(QStringLiteral("tuner server on 127\\.0\\.0\\.1:(\\d+)"));
+        until(
+            [&] {
+                out += QString::fromLocal8Bit(program.readAllStandardOutput());
+                return said.match(out).hasMatch() || program.state() == QProcess::NotRunning;
+            },
+            10000);
+        port = static_cast<std::uint16_t>(said.match(out).captured(1).toUInt());
+        EXPECT_NE(port, 0) << out.toStdString()
+                           << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
     QTemporaryDir dir;
-    const QString file = testing_support::passwordFileIn(dir, std::string(kPassword) + "\n");
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(BENCH_SIM_PROGRAM),
-                  {QStringLiteral("--xdr-server"), QStringLiteral("127.0.0.1:0"),
-                   QStringLiteral("--xdr-password-file"), file, QStringLiteral("--bus-step"),
-                   QStringLiteral("0.01")});
-    QString out;
-    const QRegularExpression said(QStringLiteral("tuner server on 127\\.0\\.0\\.1:(\\d+)"));
-    ASSERT_TRUE(until(
-        [&] {
-            out += QString::fromLocal8Bit(program.readAllStandardOutput());
-            return said.match(out).hasMatch() || program.state() == QProcess::NotRunning;
-        },
-        10000))
-        << out.toStdString();
-    const auto port = static_cast<std::uint16_t>(said.match(out).captured(1).toUInt());
-    ASSERT_NE(port, 0) << out.toStdString()
-                       << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
-    Client c(port);
+    std::uint16_t port = 0;
+};
+
+// Served until SIGTERM, which ends it with status 0 and the port let go (on Windows until it is
+// ended).
+TEST(XdrServer, TheProgramServesUntilSigterm) {
+    ServingProgram server;
+    ASSERT_NE(server.port, 0);
+    QProcess& program = server.program;
+    Client c(server.port);
     c.login();
     EXPECT_EQ(c.ask("T91400"), std::vector<std::string>{"T91400"});
     EXPECT_TRUE(until([&] { return c.count('P') > 0; }));
@@ -535,5 +546,41 @@ TEST(XdrServer, TheProgramServesUntilSigterm) {
 #endif
     EXPECT_TRUE(until([&] { return c.closed(); }));
 }
+
+#if !defined(_WIN32)
+// With every descriptor the process may have in use, strangers from many addresses knocking: the
+// users logged in are served on, and a right password still gets in.
+TEST(XdrServer, AtTheDescriptorLimitUsersStayAndARightPasswordGetsIn) {
+    ServingProgram server;
+    ASSERT_NE(server.port, 0);
+    const auto pid = static_cast<pid_t>(server.program.processId());
+    Client user(server.port);
+    user.login();
+    ASSERT_EQ(user.ask("T91400"), std::vector<std::string>{"T91400"});
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const auto inUse = static_cast<rlim_t>(QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+    const rlimit few{inUse + 3, inUse + 3};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &few, nullptr), 0);
+    std::vector<std::unique_ptr<Client>> strangers;
+    for (int k = 0; k < 30; ++k) {
+        strangers.push_back(std::make_unique<Client>(
+            server.port, 0, ("127.0.3." + std::to_string(k + 1)).c_str()));
+        pump(10);
+    }
+    const std::size_t signalBefore = user.count('S');
+    pump(500);
+    EXPECT_GT(user.count('S'), signalBefore + 3) << "the user served on";
+    EXPECT_GE(QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::System).size(),
+              static_cast<qsizetype>(inUse + 2))
+        << "the limit reached";
+    Client late(server.port, 0, "127.0.0.9");
+    late.login();
+    EXPECT_TRUE(until([&] { return late.count('o') > 0; })) << "a right password gets in";
+    EXPECT_EQ(late.ask("Y30"), std::vector<std::string>{"Y30"});
+    EXPECT_EQ(server.program.state(), QProcess::Running);
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(server.program.waitForFinished(10000));
+}
+#endif
 
 }  // namespace
