@@ -173,7 +173,10 @@ const ModeRow& xdrServerMode() {
                          "instead of the door (a0)."},
                 {.name = "xdr-clients",
                  .valueName = "N",
-                 .help = "With --xdr-server: at most N clients at once (10).",
+                 .help = "With --xdr-server: at most N clients logged in at once, users and "
+                         "guests (10); a right password takes a guest's place. Connections "
+                         "that have not logged in are held apart: 3 from one address, 16 in "
+                         "all, the oldest closed first.",
                  .check = checkClients},
                 {.name = "xdr-rds",
                  .valueName = "FORM",
