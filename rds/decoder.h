@@ -111,7 +111,8 @@ class Decoder {
         Station station;
         Segments ps;
         RadioText radiotext;
-        std::int64_t completions = 0;  // RadioTexts given whole
+        std::int64_t completions = 0;  // RadioTexts completed
+        int radiotextAb = -1;          // the A/B flag of the RadioText given last
         Segments ptyn;
         Segments longPs;
         AfList afs;

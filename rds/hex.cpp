@@ -78,7 +78,9 @@ std::string hexLine(const Group& g) {
     std::string out;
     for (int b = 0; b < 4; ++b) {
         if (b > 0) out += ' ';
-        if (!g.has(static_cast<Block>(b))) {
+        // The format has no place for a block's error level: one the receiver corrected
+        // heavily (now and then to a wrong word) is no more to be taken than a lost one.
+        if (!g.sure(static_cast<Block>(b))) {
             out += "----";
             continue;
         }

@@ -22,7 +22,8 @@ struct HexLine {
 // line unescaped.
 HexLine parseHexLine(std::string_view line);
 
-// A group as one hex line; a block that is not there (uncorrectable or lost) as "----".
+// A group as one hex line; a block that cannot be taken as it came (lost, uncorrectable, or
+// corrected heavily: the line has no room for its error level) as "----".
 std::string hexLine(const Group& g);
 
 }  // namespace rds

@@ -46,8 +46,9 @@ std::string groupTypeName(int code) {
 // group lost costs a repeat, not the text. Given on the group that completes it: once every
 // segment up to its end-of-text character is in, once all sixteen are, or, for a text of no fixed
 // length with neither, when the station starts it over after a pass that brought every segment
-// of it in order. Given once per completion (padding after the end completes nothing), again
-// each time it comes whole again. (Another widely used decoder gives a text once two passes
+// of it in order. Given once, and again only when it changes: another character, another A/B
+// flag, another station (padding after the end completes nothing, a station sending the same
+// text over and over gives it once). (Another widely used decoder gives a text once two passes
 // agree; this one gives it once it is whole, its segments checked one by one.)
 void Decoder::decodeRadioText(const Group& g, JsonObject& out) {
     const bool versionB = g.versionB();
@@ -115,8 +116,11 @@ void Decoder::giveRadioText(int length, JsonObject& out) {
     rt.whole = text;
     rt.wholeAt = ++air_.completions;
     Station& st = air_.station;
+    const bool changed = st.radiotext != text || air_.radiotextAb != rt.ab;
     if (st.radiotext != text) st.rtPlus.clear();  // the tags were another text's
     st.radiotext = text;
+    air_.radiotextAb = rt.ab;
+    if (!changed) return;
     out.set("radiotext", text);
     out.set("rt_ab", rt.ab != 0 ? "B" : "A");
 }

@@ -114,7 +114,8 @@ const ModeRow& rdsMode() {
         .run = runRead,
         .own = {{.name = "json", .help = "With --rds: JSON lines on a terminal too."},
                 {.name = "hex",
-                 .help = "With --rds: RDS Spy hex lines, one a group, ---- for a block lost."},
+                 .help = "With --rds: RDS Spy hex lines, one a group, ---- for a block lost or "
+                         "corrected heavily."},
                 {.name = "seconds",
                  .valueName = "N",
                  .help = "With --rds: read for N seconds, then stop (default: until Ctrl+C).",

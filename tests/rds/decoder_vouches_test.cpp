@@ -119,6 +119,8 @@ TEST(DecoderVouches, ARadioTextIsNeverGivenFromAFragment) {
     Group again = rt2A("Hello world\r    ", 1);
     again.errors[2] = rds::kHeavilyCorrected;
     const std::vector<Group> ended = rtGroups("Hello world\r");
+    const std::vector<Group> changed = rtGroups("No end heRe ");
+    const std::vector<Group> changedB = rtGroups("No end heRe ", 1);
     struct Case {
         const char* what;
         std::vector<Group> groups;
@@ -138,6 +140,12 @@ TEST(DecoderVouches, ARadioTextIsNeverGivenFromAFragment) {
         {"no fixed length: a segment sent twice in a row breaks no pass",
          {u[0], u[1], u[1], u[2], u[0]},
          {"\"No end here\""}},
+        {"no fixed length, sent pass after pass: given once",
+         joined({u, u, u, u, {u[0]}}),
+         {"\"No end here\""}},
+        {"given again when it changes: a character, then the A/B flag",
+         joined({u, changed, changed, changedB, changedB, {changedB[0]}}),
+         {"\"No end here\"", "\"No end heRe\"", "\"No end heRe\""}},
         {"a segment corrected heavily (wrongly, then rightly) waits for two copies that agree",
          {ended[0], wrong, ended[2], ended[0], again, ended[2], ended[0], again, ended[2]},
          {"\"Hello world\""}},
@@ -234,6 +242,37 @@ TEST(DecoderVouches, BytesThatAreNoTextBecomeText) {
                                 "6204 0130 966B 594C")
                   .kind,
               rds::HexLine::Kind::Group);
+}
+
+// A long PS of 23 characters padded with zeros to 32, as a station sends it: the zeros end it as
+// 0x0D does, whatever segment the reading starts at and whichever is lost or corrected heavily
+// in the first pass; given once all segments up to the end have come, and not before.
+TEST(DecoderVouches, ALongPsPaddedWithZerosIsGivenOnceItsSegmentsToTheEndHaveCome) {
+    std::string name = "Breeze 100.6 Gold Coast";
+    name.resize(32, '\0');
+    const auto segment = [&](int s) {
+        const std::string seg = name.substr(static_cast<std::size_t>(s * 4), 4);
+        return group(kPi, blockB(15, false, s), chars(seg[0], seg[1]), chars(seg[2], seg[3]));
+    };
+    for (int start = 0; start < 8; ++start) {
+        for (int hit = -1; hit < 8; ++hit) {
+            std::vector<Group> groups;
+            for (int k = 0; k < 16; ++k) {
+                Group g = segment((start + k) % 8);
+                if (k < 8 && (start + k) % 8 == hit) g.errors[2] = rds::kHeavilyCorrected;
+                groups.push_back(g);
+            }
+            const Values ps = given(groups, "long_ps");
+            ASSERT_FALSE(ps.empty()) << "from " << start << ", hit " << hit;
+            EXPECT_EQ(ps.front(), "\"Breeze 100.6 Gold Coast\"") << start << " " << hit;
+        }
+    }
+    // Segments 0..4 and the end's: given on the end's, not on the zeros before it.
+    std::vector<Group> early{segment(6), segment(7), segment(0), segment(1), segment(2),
+                             segment(3), segment(4)};
+    EXPECT_TRUE(given(early, "long_ps").empty());
+    early.push_back(segment(5));
+    EXPECT_EQ(given(early, "long_ps"), Values{"\"Breeze 100.6 Gold Coast\""});
 }
 
 // The rows a planted fault once passed: each bit read from its own place.

@@ -151,6 +151,24 @@ TEST(RdsPanel, AStationsTextsReachTheTerminalEscaped) {
     EXPECT_NE(modes::rdsPanel(st, {}, 80)[0].find("\\x1B[2J"), std::string::npos);
 }
 
+// The faint station at the noise floor for a minute: read live, and from its hex capture, the
+// RadioText is only ever the one it sends, whatever the chip corrected heavily and wrongly.
+TEST(Rds, AFaintStationsTextIsOnlyEverTheOneItSends) {
+    sim::SimBoard board;
+    const Read r = readFor(board, 9700, 60);
+    rds::Decoder live;
+    rds::Decoder fromHex;
+    std::set<std::string> texts;
+    for (const rds::Group& g : r.groups) {
+        live.decode(g);
+        fromHex.decode(rds::parseHexLine(rds::hexLine(g)).group);
+        texts.insert(live.station().radiotext);
+        texts.insert(fromHex.station().radiotext);
+    }
+    texts.erase("");
+    EXPECT_EQ(texts, std::set<std::string>{"Signal strength varies"});
+}
+
 // The bench's hex lines decode to what the groups themselves gave.
 TEST(Rds, HexLinesCarryTheGroupsUnchanged) {
     sim::SimBoard board;
