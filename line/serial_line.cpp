@@ -93,15 +93,19 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
         return 0;
     }
 
+    return openDevice(device) ? 1 : 0;
+}
+
+bool SerialLine::openDevice(const QString& device) {
 #if defined(_WIN32)
     const WindowsPort opened = openWindowsPort(device.toStdString());
     if (!opened.handle) {
         openFailure_ = opened.failure;
-        return 0;
+        return false;
     }
     handle_ = opened.handle;
     openDevice_ = device;
-    return 1;
+    return true;
 #else
     // Qt opens without waiting for carrier (non-blocking, CLOCAL) and takes the port exclusively
     // (lock file plus TIOCEXCL). Write-only: the bench never reads
@@ -112,14 +116,14 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
     auto port = std::make_unique<QSerialPort>(real);
     if (!port->open(QIODevice::WriteOnly)) {
         openFailure_ = describeFailure(device, real, port->error(), port->errorString());
-        return 0;
+        return false;
     }
     // root is not bound by TIOCEXCL, and a lock file is only a convention: a lock on the open
     // file itself keeps a second program (or a second open in this one) off the device.
     if (::flock(static_cast<int>(port->handle()), LOCK_EX | LOCK_NB) != 0) {
         port->close();
         openFailure_ = describeFailure(device, real, QSerialPort::PermissionError, {});
-        return 0;
+        return false;
     }
     const bool configured =
         port->setBaudRate(QSerialPort::Baud9600) && port->setDataBits(QSerialPort::Data8) &&
@@ -127,7 +131,7 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
         port->setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         port->close();
-        return 0;
+        return false;
     }
     handle_ = static_cast<NativeHandle>(port->handle());
     port_ = std::move(port);
@@ -136,7 +140,7 @@ std::int16_t SerialLine::OPENCOM(const char* portText) {
     hangUpWatch_ = std::make_unique<QSocketNotifier>(handle_, QSocketNotifier::Exception);
     QObject::connect(hangUpWatch_.get(), &QSocketNotifier::activated, hangUpWatch_.get(),
                      [this] { hungUp(); });
-    return 1;
+    return true;
 #endif
 }
 

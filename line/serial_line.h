@@ -56,6 +56,8 @@ class SerialLine final : public LineInterface {
   private:
     // A device that has gone is closed and dropped at once; a device without modem lines, or a
     // call that failed otherwise, changes nothing (hasModemLines() tells the one).
+    // Opens and sets up the device mapped to the port: false with openFailure_ said.
+    bool openDevice(const QString& device);
     void settle(LineOutcome outcome);
     // The event loop saw the device hang up (USB adapter pulled) while the bench was idle.
     void hungUp();

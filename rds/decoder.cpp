@@ -205,11 +205,18 @@ JsonObject Decoder::decode(const Group& g) {
     out.set("tp", st.tp);
     st.ptyName = std::string(ptyName(bits(b, 5, 5), rbds_));
     out.set("prog_type", st.ptyName);
+    decodeByType(g, out);
+    return out;
+}
+
+// What the group carries, by its type and version, or by the open data application announced
+// for it.
+void Decoder::decodeByType(const Group& g, JsonObject& out) {
     const int type = g.type();
     const bool versionB = g.versionB();
     if (const auto oda = air_.oda.find(type * 2 + (versionB ? 1 : 0)); oda != air_.oda.end()) {
         if (oda->second == kRtPlusAid) decodeRtPlus(g, out);
-        return out;
+        return;
     }
     switch (type) {
         case 0:
@@ -246,7 +253,6 @@ JsonObject Decoder::decode(const Group& g) {
         default:
             break;
     }
-    return out;
 }
 
 void Decoder::decodeBasicTuning(const Group& g, JsonObject& out) {

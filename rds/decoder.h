@@ -127,6 +127,7 @@ class Decoder {
     };
 
     bool takesPi(const Group& g, int pi);
+    void decodeByType(const Group& g, JsonObject& out);
     void decodeBasicTuning(const Group& g, JsonObject& out);
     void decodePs(const Group& g, JsonObject& out);
     void decodeAf(int c, JsonObject& out);

@@ -96,6 +96,20 @@ bool ChipModel::meetsSeekThresholds(const Signal& s) const {
            s.rssiDbuv >= *property(band().rssiThreshold);
 }
 
+// GET_REV's reply after the status: part number, firmware major/minor, patch id (none), component
+// major/minor and chip revision; the versions as ASCII.
+std::vector<std::uint8_t> ChipModel::revisionReply() const {
+    return {0,
+            lo(identity_.partNumber),
+            lo(identity_.firmware[0]),
+            lo(identity_.firmware[1]),
+            0,
+            0,
+            lo(identity_.component[0]),
+            lo(identity_.component[1]),
+            lo(identity_.revision)};
+}
+
 // Runs one command; false when the chip does not accept it (ERR).
 bool ChipModel::execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs) {
     const int cmd = b[0];
@@ -120,17 +134,7 @@ bool ChipModel::execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs) 
             return n == 1;
         case GET_REV:
             if (n != 1) return false;
-            // Part number, firmware major/minor, patch id (none), component major/minor and chip
-            // revision; the versions as ASCII.
-            reply_ = {0,
-                      lo(identity_.partNumber),
-                      lo(identity_.firmware[0]),
-                      lo(identity_.firmware[1]),
-                      0,
-                      0,
-                      lo(identity_.component[0]),
-                      lo(identity_.component[1]),
-                      lo(identity_.revision)};
+            reply_ = revisionReply();
             return true;
         case SET_PROPERTY: {
             const int number = n == 6 ? b[2] * 256 + b[3] : -1;

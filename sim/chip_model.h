@@ -107,6 +107,7 @@ class ChipModel final : public SlaveTarget {
     void rsqStatus(std::int64_t nowNs);
     // RDS: the tuned station's groups up to now into the FIFO (FM, tuned, not seeking).
     void receiveRds(std::int64_t nowNs);
+    std::vector<std::uint8_t> revisionReply() const;
     bool execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs);
     bool executeTuning(int cmd, const std::vector<std::uint8_t>& b, std::int64_t nowNs);
 

@@ -4,8 +4,8 @@
 #     (its RDS encoder shares nothing with the decoder it is to check); rds sees nothing else.
 #     Inside modes/, a mode's folder sees common/ and itself, the watch and the comparison also
 #     the sweep (its plans and its table); common/ sees only itself.
-#   - No function in any room, tests and benchmarks included, runs over 80 lines, but for the
-#     tests named below whose body is one table of cases.
+#   - No function in any room, tests and benchmarks included, runs over 60 lines, but for the
+#     tables named below.
 #   - app/ holds the programs and the command line only: under 1,000 lines; a file of sim/ (the
 #     simulated board's parts) 300 at most.
 #   - Every test is a GoogleTest test: none uses QtTest's checking macros, which return from the
@@ -25,13 +25,16 @@ for room in app modes window receiver line sim rds; do
   [[ -d $room ]] && rooms+=("$room")
 done
 
-# Tests that are one table of cases (command lines, boards, handlers), by name: a long table
-# reads better whole than cut in parts.
+# Tests that are one table of cases (command lines, boards, handlers), and tables of the
+# simulated chip, by name: a long table reads better whole than cut in parts.
 tables=(
   "TEST(Programs, WhatEachCommandLineSaysAndDoesNotSay)"
   "TEST(Probe, EachFaultFailsItsCheckWithItsHint)"
   "TEST(BusPace, APortRunsAtTheStepGivenRememberedOrStandard)"
   "TEST_F(HandlersTest, EachHandlerSendsItsFramesAndWaitsInOrder)"
+  "TEST(Scan, FindsWhatAnswersOnEachBoard)"
+  "TEST(XdrTuner, EachCommandPutsItsFramesOnTheBusAndAnswersTheValueInForce)"
+  "const std::map<int, int>& defaultProperties() {"
 )
 
 # Whether a file of modes/<room> may include modes/<other>.
@@ -90,11 +93,11 @@ while IFS= read -r file; do
     {
       line = $0
       stripped = line; sub(/^[ \t]+/, "", stripped)
-      opens = !inside && stripped ~ /\)[ a-z&]*\{$/ && stripped !~ /^(if|for|while|switch|else|do|try|catch|namespace|class|struct|enum|union|return|case|\}|:)/ && stripped !~ /=/
+      opens = !inside && stripped ~ /\)[ a-z&]*\{$/ && stripped !~ /^(if|for|while|switch|else|do|try|catch|namespace|class|struct|enum|union|return|case)([^A-Za-z0-9_]|$)/ && stripped !~ /^(\}|:)/ && stripped !~ /=/
       if (opens) { inside = 1; start = NR; base = depth; signature = stripped }
       depth += braces(line)
       if (inside && depth == base) {
-        if (NR - start + 1 > 80) printf "%s:%d: a function of %d lines (80 at most): %s\n", file, start, NR - start + 1, signature
+        if (NR - start + 1 > 60) printf "%s:%d: a function of %d lines (60 at most): %s\n", file, start, NR - start + 1, signature
         inside = 0
       }
     }

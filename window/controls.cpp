@@ -37,6 +37,58 @@ void fillBackground(QWidget* w, QPalette::ColorRole role) {
     w->setAutoFillBackground(true);
 }
 
+// One control of the table, made in `parent` and kept in its place in `c`.
+QWidget* makeControl(const ControlSpec& entry, QWidget* parent, Controls& c) {
+    const QString text = QString::fromUtf8(entry.text);
+    const auto n = static_cast<std::size_t>(entry.number);
+    QWidget* w = nullptr;
+    switch (entry.kind) {
+        case ControlKind::Button: {
+            auto* b = new QPushButton(text, parent);
+            c.command[n] = b;
+            w = b;
+            break;
+        }
+        case ControlKind::Text: {
+            auto* t = new QLineEdit(text, parent);
+            c.text[n] = t;
+            w = t;
+            break;
+        }
+        case ControlKind::Slider: {
+            auto* s = new QScrollBar(Qt::Horizontal, parent);
+            s->setRange(0, entry.maximum);
+            s->setValue(entry.value);
+            s->setSingleStep(1);    // arrow click
+            s->setPageStep(1);      // trough click
+            s->setTracking(false);  // valueChanged only once a drag is complete
+            c.hscroll[n] = s;
+            w = s;
+            break;
+        }
+        case ControlKind::Label: {
+            auto* l = new QLabel(text, parent);
+            fillBackground(l, n <= 4 ? QPalette::Midlight : QPalette::Button);
+            c.label[n] = l;
+            w = l;
+            break;
+        }
+        case ControlKind::Option: {
+            auto* o = new QRadioButton(text, parent);
+            fillBackground(o, QPalette::Midlight);
+            c.ports->addButton(o, entry.number);
+            c.option[n] = o;
+            w = o;
+            break;
+        }
+        case ControlKind::Frame: {
+            w = new QGroupBox(text, parent);
+            break;
+        }
+    }
+    return w;
+}
+
 }  // namespace
 
 int twipsToPixels(int twips, int dpi) {
@@ -63,53 +115,7 @@ Controls buildControls(QWidget* window) {
 
     for (const ControlSpec& entry : controlTable()) {
         QWidget* parent = entry.parent ? window->findChild<QWidget*>(entry.parent) : window;
-        const QString text = QString::fromUtf8(entry.text);
-        const auto n = static_cast<std::size_t>(entry.number);
-        QWidget* w = nullptr;
-        switch (entry.kind) {
-            case ControlKind::Button: {
-                auto* b = new QPushButton(text, parent);
-                c.command[n] = b;
-                w = b;
-                break;
-            }
-            case ControlKind::Text: {
-                auto* t = new QLineEdit(text, parent);
-                c.text[n] = t;
-                w = t;
-                break;
-            }
-            case ControlKind::Slider: {
-                auto* s = new QScrollBar(Qt::Horizontal, parent);
-                s->setRange(0, entry.maximum);
-                s->setValue(entry.value);
-                s->setSingleStep(1);    // arrow click
-                s->setPageStep(1);      // trough click
-                s->setTracking(false);  // valueChanged only once a drag is complete
-                c.hscroll[n] = s;
-                w = s;
-                break;
-            }
-            case ControlKind::Label: {
-                auto* l = new QLabel(text, parent);
-                fillBackground(l, n <= 4 ? QPalette::Midlight : QPalette::Button);
-                c.label[n] = l;
-                w = l;
-                break;
-            }
-            case ControlKind::Option: {
-                auto* o = new QRadioButton(text, parent);
-                fillBackground(o, QPalette::Midlight);
-                c.ports->addButton(o, entry.number);
-                c.option[n] = o;
-                w = o;
-                break;
-            }
-            case ControlKind::Frame: {
-                w = new QGroupBox(text, parent);
-                break;
-            }
-        }
+        QWidget* w = makeControl(entry, parent, c);
         w->setObjectName(QString::fromLatin1(entry.name));
         w->setFont(entry.largeFont ? largeFont : normalFont);
         w->setGeometry(twipsToPixels(entry.left, dpiX), twipsToPixels(entry.top, dpiY),

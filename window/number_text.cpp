@@ -23,6 +23,19 @@ constexpr long long kExponentCap = 1'000'000'000'000'000LL;
 constexpr long long kBeyondLargest = 310;
 constexpr long long kBeyondSmallest = -330;
 
+// The exponent of "E", an optional sign and digits at `i` of `s` (0 where none is there), capped
+// at kExponentCap either way.
+long long exponentAt(const std::string& s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return k < s.size() ? s[k] : '\0'; };
+    if (at(i) != 'E' && at(i) != 'e') return 0;
+    std::size_t k = i + 1;
+    const bool negative = at(k) == '-';
+    if (at(k) == '+' || at(k) == '-') ++k;
+    long long exponent = 0;
+    for (; isDigit(at(k)); ++k) exponent = std::min(kExponentCap, exponent * 10 + (at(k) - '0'));
+    return negative ? -exponent : exponent;
+}
+
 }  // namespace
 
 double Read_Number(const QString& text) {
@@ -54,18 +67,7 @@ double Read_Number(const QString& text) {
     }
     if (whole.empty() && fraction.empty()) return 0.0;
 
-    long long exponent = 0;
-    if (at(i) == 'E' || at(i) == 'e') {
-        std::size_t k = i + 1;
-        const bool expNegative = at(k) == '-';
-        if (at(k) == '+' || at(k) == '-') ++k;
-        if (isDigit(at(k))) {
-            for (; isDigit(at(k)); ++k) {
-                exponent = std::min(kExponentCap, exponent * 10 + (at(k) - '0'));
-            }
-            if (expNegative) exponent = -exponent;
-        }
-    }
+    const long long exponent = exponentAt(s, i);
 
     // The significant digits d1 d2 ... and the decimal exponent of d1, so that the number is
     // d1.d2d3... x 10^lead. However long the text, only where its first digit stands matters for

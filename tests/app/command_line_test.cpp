@@ -280,12 +280,14 @@ TEST(CommandLine, ASlipNamesTheNearestOptionAModesOwnIncluded) {
     });
 }
 
+// The simulated board's program's command line.
+app::CommandLine simulatedLine(const QStringList& arguments) {
+    static const app::ProgramInfo simulated{app::Program::Simulated, app::boardOptions()};
+    return app::parseCommandLine(simulated, QStringList{QStringLiteral("i2c-bench-sim")} + arguments);
+}
+
 TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
-    const app::ProgramInfo simulated{app::Program::Simulated, app::boardOptions()};
-    const auto line = [&simulated](const QStringList& arguments) {
-        return app::parseCommandLine(simulated,
-                                     QStringList{QStringLiteral("i2c-bench-sim")} + arguments);
-    };
+    const auto line = simulatedLine;
     ASSERT_TRUE(line({}).mode);
     EXPECT_EQ(line({}).mode->option, nullptr) << "the window";
     // Every mode that opens a port takes one.
@@ -318,6 +320,10 @@ TEST(CommandLine, EachModeTakesItsValueItsPortOrItsFiles) {
               QStringLiteral("--png"), QStringLiteral("ab.png")});
     EXPECT_EQ(compare.options.files,
               (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv")}));
+}
+
+TEST(CommandLine, PortMappingsWordsAndPropertyStepsKeepTheirOrder) {
+    const auto line = simulatedLine;
     const app::CommandLine ports = app::parseCommandLine(
         {app::Program::RealPort, {}},
         {QStringLiteral("i2c-bench"), QStringLiteral("--port"), QStringLiteral("COM2=/dev/ttyUSB0"),

@@ -174,7 +174,10 @@ TEST(PaceCheck, ATrialReadsEverythingItChecks) {
                   (std::vector<std::string>{"W 22 12 00 40 00 00 2A", "W 22 12 00 40 00 00 14"}));
         EXPECT_EQ(std::count(frames.begin(), frames.end(), "W 22 10"), 3) << "GET_REV thrice";
     }
-    // A frame the chip did not take whole: named as the frame log writes it.
+}
+
+// A frame the chip did not take whole: named as the frame log writes it.
+TEST(PaceCheck, AFrameNotTakenWholeIsNamedAsTheFrameLogWritesIt) {
     testing_support::RecordingLine refusing;
     refusing.ackLevel = 1;
     refusing.nakFromByte = 1;

@@ -413,6 +413,42 @@ TEST(XdrServer, TheListenerTakesItsPortAgainAndLetsGoOfPeersThatNeverClose) {
     }
 }
 
+// The gaps between the signal lines a client hears, as the loop turns.
+struct SignalGaps {
+    explicit SignalGaps(const Client& c) : client(c), seen(c.count('S')) { since.start(); }
+    void look() {
+        const std::size_t now = client.count('S');
+        if (now == seen) return;
+        longestMs = std::max(longestMs, since.restart());
+        seen = now;
+    }
+    qint64 longest() const { return std::max(longestMs, since.elapsed()); }
+    const Client& client;
+    std::size_t seen;
+    QElapsedTimer since;
+    qint64 longestMs = 0;
+};
+
+// One round of floods: a thousand random lines from each flooding user, 40 kB of binary, and
+// once a megabyte line.
+void flood(std::vector<std::unique_ptr<Client>>& floods, Client& binary, std::mt19937& random,
+           int round) {
+    static const std::string letters = "TMYWDABQZGVCxF w0123456789-,\x01\xff";
+    for (auto& f : floods) {
+        std::string burst;
+        for (int k = 0; k < 1000; ++k) {
+            const int n = std::uniform_int_distribution<int>(0, 12)(random);
+            for (int i = 0; i < n; ++i) burst += letters[random() % letters.size()];
+            burst += '\n';
+        }
+        f->send(burst);
+    }
+    std::string junk(40000, '\0');
+    for (char& ch : junk) ch = static_cast<char>(random());
+    binary.send(junk);
+    if (round == 10) binary.send(std::string(1 << 20, 'T') + "\n");
+}
+
 // Clients that flood, read nothing, send binary and megabyte lines or leave mid-login, all at
 // once: a client that behaves keeps its signal (no gap of a second), and the server is whole.
 // The random lines leave out S and I: a scan or a signal interval of a second, asked for by a
@@ -426,14 +462,6 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
     auto good = rig.user();
     ASSERT_TRUE(until([&] { return good->count('S') > 2; }));
 
-    std::mt19937 random(7);
-    const auto randomLine = [&] {
-        static const std::string letters = "TMYWDABQZGVCxF w0123456789-,\x01\xff";
-        std::string l;
-        const int n = std::uniform_int_distribution<int>(0, 12)(random);
-        for (int i = 0; i < n; ++i) l += letters[random() % letters.size()];
-        return l + "\n";
-    };
     std::vector<std::unique_ptr<Client>> floods;
     for (int i = 0; i < 4; ++i) floods.push_back(rig.user());
     auto binary = rig.user();
@@ -450,40 +478,22 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
     leaver->send("0123456789");  // part of a hash, then gone
     leaver.reset();
 
-    std::vector<qint64> gapsMs;
-    QElapsedTimer sinceSignal;
-    sinceSignal.start();
-    std::size_t seen = good->count('S');
-    const auto watchSignal = [&] {
-        const std::size_t now = good->count('S');
-        if (now != seen) {
-            gapsMs.push_back(sinceSignal.restart());
-            seen = now;
-        }
-    };
+    SignalGaps gaps(*good);
+    std::mt19937 random(7);
     for (int round = 0; round < 25; ++round) {
-        for (auto& f : floods) {
-            std::string burst;
-            for (int k = 0; k < 1000; ++k) burst += randomLine();
-            f->send(burst);
-        }
-        std::string junk(40000, '\0');
-        for (char& ch : junk) ch = static_cast<char>(random());
-        binary->send(junk);
-        if (round == 10) binary->send(std::string(1 << 20, 'T') + "\n");
+        flood(floods, *binary, random, round);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        watchSignal();
+        gaps.look();
     }
     until(
         [&] {
-            watchSignal();
+            gaps.look();
             return false;
         },
         2000);
-    gapsMs.push_back(sinceSignal.elapsed());
-    EXPECT_LT(*std::max_element(gapsMs.begin(), gapsMs.end()), 1000);
+    EXPECT_LT(gaps.longest(), 1000);
     std::printf("longest gap between signal lines %lld ms\n",
-                static_cast<long long>(*std::max_element(gapsMs.begin(), gapsMs.end())));
+                static_cast<long long>(gaps.longest()));
     // Reading again, it gets what the system held for it, then the end (a connection the server
     // kept would stay open).
     deaf->setReading(true);
