@@ -13,6 +13,10 @@
 #     --rds-seconds  the long RDS run's length (60)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tools/realtime-kit.sh"
+why=$(realtime_kit_missing)
+[[ -z $why ]] || { echo "cannot measure: $why" >&2; exit 2; }
+realtime_kit_own_mounts "$0" "$@"
 program=$here/../build/app/i2c-bench-sim
 rds_seconds=60
 while (($#)); do
@@ -21,9 +25,6 @@ while (($#)); do
     *) program=$1; shift ;;
   esac
 done
-source "$here/../tools/realtime-kit.sh"
-why=$(realtime_kit_missing)
-[[ -z $why ]] || { echo "cannot measure: $why" >&2; exit 2; }
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 2; }
 
 account=si4735-bench-load

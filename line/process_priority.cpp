@@ -1,5 +1,7 @@
 #include "line/process_priority.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -68,13 +70,19 @@ long threadId() {
 }
 
 // SIGXCPU: the guarded thread ran past its RLIMIT_RTTIME soft limit without blocking. Back to
-// normal priority (a system call, safe in a handler) before the hard limit kills the process.
+// normal priority (system calls, safe in a handler) before the hard limit kills the process. A
+// thread RealtimeKit made real-time carries SCHED_RESET_ON_FORK, which an ordinary account may
+// not take off: refused without it (EPERM), the same with the flag kept.
 void onCpuLimit(int) {
     const long thread = watchedThread.load();
     if (thread == 0) return;
+    const int savedErrno = errno;
     sched_param normal{};
-    syscall(SYS_sched_setscheduler, thread, SCHED_OTHER, &normal);
+    if (syscall(SYS_sched_setscheduler, thread, SCHED_OTHER, &normal) != 0) {
+        syscall(SYS_sched_setscheduler, thread, SCHED_OTHER | SCHED_RESET_ON_FORK, &normal);
+    }
     demoted.store(true);
+    errno = savedErrno;
 }
 
 bool setRealtime(int priority) {

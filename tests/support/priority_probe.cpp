@@ -1,11 +1,15 @@
 // Asks for the bus's priority as the programs do (through RealtimeKit where the account has no
 // right of its own), says what it got and how /proc sees the thread, lets it go, and says that
-// again: for the test that runs it as an ordinary user.
+// again: for the test that runs it as an ordinary user. With --spin it runs without blocking
+// until the real-time watchdog puts it back to normal (RLIMIT_RTTIME's soft limit), and says how
+// /proc sees it then; a watchdog that could not would leave the kernel to kill it.
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +46,13 @@ int main(int argc, char** argv) {
     priority.raise(line::kBusRealtimePriority);
     std::printf("granted: %s\n", line::describe(priority.grant()).c_str());
     std::printf("held: %s\n", procScheduling().c_str());
+    std::fflush(stdout);
+    if (argc > 1 && std::strcmp(argv[1], "--spin") == 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (line::realtimeGranted() && std::chrono::steady_clock::now() < until) {
+        }
+        std::printf("after spinning: %s\n", procScheduling().c_str());
+    }
     priority.restore();
     std::printf("let go: %s\n", procScheduling().c_str());
     return 0;
