@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "line/time_units.h"
+#include "line/transaction.h"
 
 namespace line {
 
@@ -53,10 +54,8 @@ void FrameLog::RTS(int on) {
         if (bits_.size() == 9) {
             int value = 0;
             for (std::size_t i = 0; i < 8; ++i) value = value * 2 + bits_[i];
-            char byte[8];
-            std::snprintf(byte, sizeof byte, " %02X%c", value, bits_[8] == 0 ? 'A' : 'N');
             if (text_.empty()) text_.push_back((value & 1) != 0 ? 'R' : 'W');
-            text_ += byte;
+            text_ += byteText(value, bits_[8] == 0);
             bits_.clear();
         }
     }

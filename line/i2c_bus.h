@@ -4,6 +4,7 @@
 
 #include "line/bus_pace.h"
 #include "line/line_interface.h"
+#include "line/transaction.h"
 
 namespace line {
 
@@ -50,31 +51,18 @@ class I2cBus {
     // Leaves SDA released during the acknowledge clock: marks the last byte of a read.
     void i2cNak();
 
+    // A whole transaction at this bus's pace (Transaction::write, ::read, or built part by
+    // part), run by the line in one go: its results.
+    Transaction::Result run(const Transaction& t);
+
     // The transactions begun on this bus so far (each START): whoever holds the reply of a
     // command can tell whether another command may have replaced it since.
     std::int64_t transactions() const { return transactions_; }
 
   private:
-    // The port's read-back delay (0 on most ports), taken at the start of each operation.
-    void refresh();
-    // SDA may move from now on: the master changed it, or SCL fell and the slave may.
-    void sdaMayMove() {
-        if (readBackNs_ > 0) sdaMovedNs_ = line_.nowNs();
-    }
-    int sdaLow();  // CTS, no earlier than the read-back delay after SDA may have moved
-    void dtr(int on) {
-        line_.DTR(on);
-        sdaMayMove();
-        line_.DELAY(pace_.stepMs());
-    }
-    void rts(int on) {
-        line_.RTS(on);
-        if (on != 0) sdaMayMove();
-        line_.DELAY(pace_.stepMs());
-    }
+    std::vector<bool> runSteps(const Transaction& t);
 
     LineInterface& line_;
-    std::int64_t readBackNs_ = 0;
     std::int64_t sdaMovedNs_ = 0;
     bool movedSeen_ = false;
     BusPace pace_;

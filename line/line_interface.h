@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "line/transaction.h"
 
 namespace line {
 
@@ -78,6 +81,15 @@ class LineInterface {
     // What the hold in force got, in words ("real-time 10 through RealtimeKit"); empty where this
     // line asks for no priority (a board on a clock of its own) or none is held.
     virtual std::string busPriority() const { return {}; }
+
+    // Runs the bus's steps (a transaction or a part of one) and gives what each Sample read, CTS
+    // on as true. `sdaMovedNs` is when SDA last may have moved (a DTR change, or SCL falling: the
+    // slave puts up its next bit), kept by the caller from one run to the next: on a port whose
+    // CTS follows SDA late each read waits out the read-back delay from then. This one runs them
+    // a routine a step, as the bus has always been driven; a backend that sends a whole
+    // transaction at once and reads the samples back afterwards runs them its own way.
+    virtual std::vector<bool> runSteps(const std::vector<LineStep>& steps,
+                                       std::int64_t& sdaMovedNs);
 
   protected:
     LineInterface() = default;

@@ -163,19 +163,27 @@ void preciseDelay(double ms) {
         sleepUntil(deadline);
         return;
     }
-    // Slept but for the stretch a sleep may wake late by, that stretch spun: the processor is
-    // the rest of the machine's most of the time, and the scheduler favours a thread that slept.
-    // A wait no longer than that stretch is spun whole, but now and then slept instead, so that
-    // the stretch comes down again once the machine's load that made sleeps late is gone.
-    const auto margin =
-        realtimeGranted() ? lateness.margin() : std::min(lateness.margin(), kMostSpunAtNormal);
-    const bool probe = span <= margin && span >= kProbedFrom && lateness.probeDue();
-    if (span > margin || probe) {
-        const auto wakeAt = probe ? deadline : deadline - margin;
+    const ShortWait plan = shortWait(span, lateness.margin(), realtimeGranted(),
+                                     [] { return lateness.probeDue(); });
+    if (plan.slept) {
+        const auto wakeAt = deadline - plan.spun;
         sleepUntil(wakeAt);
         lateness.sleptLate(std::max(Clock::now() - wakeAt, Clock::duration::zero()));
     }
     while (Clock::now() < deadline) cpuRelax();
+}
+
+// Slept but for the stretch a sleep may wake late by, that stretch spun: the processor is the
+// rest of the machine's most of the time, and the scheduler favours a thread that slept. A wait
+// no longer than that stretch is spun whole, but now and then (from kProbedFrom on) slept
+// instead, so that the stretch comes down again once the machine's load that made sleeps late is
+// gone. At normal priority no more than kMostSpunAtNormal is spun.
+ShortWait shortWait(std::chrono::nanoseconds span, std::chrono::nanoseconds lateness,
+                    bool realtime, const std::function<bool()>& probeDue) {
+    const auto margin = realtime ? lateness : std::min(lateness, kMostSpunAtNormal);
+    if (span > margin) return {true, margin};
+    if (span >= kProbedFrom && probeDue()) return {true, std::chrono::nanoseconds::zero()};
+    return {false, span};
 }
 
 }  // namespace line

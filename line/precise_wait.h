@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace line {
 
@@ -14,6 +16,16 @@ std::int64_t monotonicNs();
 // shorter than that is spun whole. Zero, negative and NaN return at once; absurdly long waits
 // are capped at one day.
 void preciseDelay(double ms);
+
+// How a wait shorter than 10 ms of `span` goes, where a sleep wakes `lateness` late: slept until
+// the last `spun` of it, or spun whole (`slept` false). `probeDue` is asked where a wait could
+// be slept whole to measure the lateness again, and says whether one is due now.
+struct ShortWait {
+    bool slept;
+    std::chrono::nanoseconds spun;
+};
+ShortWait shortWait(std::chrono::nanoseconds span, std::chrono::nanoseconds lateness,
+                    bool realtime, const std::function<bool()>& probeDue);
 
 // The stretch of a short wait spun on this thread now, ns: how late its sleeps have woken.
 std::int64_t sleepMarginNs();

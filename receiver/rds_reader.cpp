@@ -29,7 +29,6 @@ const std::int64_t kGroupNs = line::nsOfMs(rds::kGroupMs);
 }  // namespace
 
 void RdsReader::start() {
-    stop();
     counts_ = {};
     readingSinceNs_ = -1;
     lastGroupNs_ = -1;
@@ -46,13 +45,12 @@ void RdsReader::start() {
 }
 
 void RdsReader::stop() {
-    yield();
     transfer_ = {};
     state_ = State::Idle;
 }
 
 std::int64_t RdsReader::waitNs() const {
-    if (!running() || inTransaction()) return 0;
+    if (!running()) return 0;
     return std::max<std::int64_t>(0, dueNs_ - rx_.line().nowNs());
 }
 
@@ -62,40 +60,14 @@ void RdsReader::step() {
         fail(State::NoAnswer);
         return;
     }
-    if (inTransaction()) {
-        if (transfer_.read) {
-            readNext();
-        } else {
-            writeNext();
-        }
-        return;
-    }
-    // Between transactions: a command of another since the last of ours has replaced the reply
-    // the chip held for us.
+    // A command of another since the last of ours has replaced the reply the chip held for us.
     if (rx_.bus().transactions() != ownTransactions_) overtaken();
     if (phase_ == Phase::TuneWait) {
         phase_ = Phase::Property;
         property_ = 0;
         write(setPropertyFrame(kRdsProperties[0].first, kRdsProperties[0].second));
     }
-    if (transfer_.pending) begin();
-}
-
-void RdsReader::yield() {
-    if (inTransaction()) {
-        line::I2cBus& bus = rx_.bus();
-        if (!transfer_.read) {
-            while (inTransaction()) writeNext();  // its last byte sends the STOP
-        } else {
-            bus.i2cIn();  // the chip is ready with its next byte: take it and say no more
-            bus.i2cNak();
-            bus.i2cStop();
-            // Read again from its start, where the chip still holds it.
-            transfer_.done = -1;
-            transfer_.bytes.clear();
-        }
-    }
-    ownTransactions_ = rx_.bus().transactions();
+    if (transfer_.pending) run();
 }
 
 void RdsReader::write(std::vector<int> frame) {
@@ -106,46 +78,24 @@ void RdsReader::read(int count) {
     transfer_ = Transfer{.pending = true, .read = true, .bytes = {}, .count = count};
 }
 
-// START and the address byte; a chip that does not acknowledge it ends the reading.
-void RdsReader::begin() {
+void RdsReader::run() {
     line::I2cBus& bus = rx_.bus();
     if (transfer_.read && bound_) bound_->pollBegins();
     if (phase_ == Phase::Status) {
         previousPolledNs_ = polledNs_;
         polledNs_ = rx_.line().nowNs();
     }
-    bus.i2cStart();
-    transfer_.done = 0;
-    const bool acked = bus.i2cOut(transfer_.read ? kReadAddress : kWriteAddress) != 0;
-    if (!acked) {
-        bus.i2cStop();
-        transfer_ = {};
-        ownTransactions_ = bus.transactions();
+    Transfer t = std::exchange(transfer_, Transfer{});
+    const line::Transaction::Result r =
+        bus.run(t.read ? line::Transaction::read(rx_.pace(), kReadAddress, t.count)
+                       : line::Transaction::write(rx_.pace(), kWriteAddress, t.bytes));
+    ownTransactions_ = bus.transactions();
+    if (r.acks.front() == 0) {
         fail(State::NoAnswer);
-    }
-}
-
-void RdsReader::writeNext() {
-    rx_.bus().i2cOut(transfer_.bytes[static_cast<std::size_t>(transfer_.done++)]);
-    if (transfer_.done == static_cast<int>(transfer_.bytes.size())) end();
-}
-
-void RdsReader::readNext() {
-    line::I2cBus& bus = rx_.bus();
-    transfer_.bytes.push_back(bus.i2cIn());
-    if (++transfer_.done < transfer_.count) {
-        bus.i2cAck();
         return;
     }
-    bus.i2cNak();
-    end();
-}
-
-void RdsReader::end() {
-    rx_.bus().i2cStop();
-    ownTransactions_ = rx_.bus().transactions();
-    const Transfer done = std::exchange(transfer_, Transfer{});
-    finished(done);
+    if (t.read) t.bytes = r.bytes;
+    finished(t);
 }
 
 void RdsReader::finished(const Transfer& t) {

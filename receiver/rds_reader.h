@@ -41,9 +41,8 @@ inline rds::JsonObject decodeRead(rds::Decoder& decoder, const RdsGroupRead& rea
     return decoder.decode(read.group);
 }
 
-// The chip's RDS read a bus step at a time, so that a window can read it while idle and hand the
-// bus to a user's command between whole transactions, and a mode can run the same steps
-// straight. After a tune in FM: the tune's verdict (the status byte: ERR, a refused tune, stops
+// The chip's RDS read a transaction at a time, so that a window can read it while idle and hand
+// the bus to a user's command between two of them, and a mode can run the same steps straight. After a tune in FM: the tune's verdict (the status byte: ERR, a refused tune, stops
 // it), the tune's time, RDS set up (every block into the FIFO with its error level, RDSRECV from
 // one group, RDSEN; each property's CTS and ERR read), the FIFO emptied of the channel before,
 // then FM_RDS_STATUS with its reply: every group the FIFO holds at once, and where it is empty
@@ -63,21 +62,16 @@ class RdsReader {
 
     // The chip was tuned in FM just now: check, set up, read.
     void start();
-    // Ends the transaction in hand as yield() does, and reads no more.
+    // Reads no more.
     void stop();
-    // The next bus step: a START with the address byte, one byte out or in (a read's last with
-    // its NAK and the STOP, a write's last with the STOP), or the status or reply the step
-    // before asked for. Waits nothing: the caller waits waitNs() first.
+    // The next bus step: one whole transaction, a frame or the status or reply the step before
+    // asked for. Waits nothing: the caller waits waitNs() first. Where another's transaction
+    // came between two of ours, the chip's reply is the other's now: what was asked is asked
+    // again, and the group of a reply no one read is counted lost.
     void step();
-    // Ends the transaction in hand at once, so that another may send a frame: a write is sent to
-    // its end, a read takes its next byte and NAKs it; then the STOP. The reading goes on at the
-    // next step: a reply cut short is read again where no other transaction came between, else
-    // its group is counted lost and the next status is asked for.
-    void yield();
 
     // How long before the next step, ns on the line's clock; 0: at once.
     std::int64_t waitNs() const;
-    bool inTransaction() const { return transfer_.done >= 0; }
     // Whether a command of ours waits for its reply (a property's CTS, FM_RDS_STATUS's groups):
     // the next transaction must be ours, or the command goes out again. A caller that shares the
     // bus lets the reader go on until this is over.
@@ -107,21 +101,19 @@ class RdsReader {
         Status,       // FM_RDS_STATUS with INTACK
         Reply,        // its reply until CTS
     };
-    // The transaction in hand, or the next one.
+    // The next transaction.
     struct Transfer {
         bool pending = false;  // there is one
         bool read = false;
         std::vector<int> bytes;  // a write: the frame after the address; a read: the bytes read
         int count = 0;           // a read: the bytes to read
-        int done = -1;           // -1: not begun; else the bytes written or read so far
     };
 
     void write(std::vector<int> frame);
     void read(int count);
-    void begin();
-    void writeNext();
-    void readNext();
-    void end();
+    // Runs the next transaction whole; a chip that does not acknowledge its address ends the
+    // reading.
+    void run();
     // The transaction `t` ended (the STOP sent): what comes next.
     void finished(const Transfer& t);
     bool readyAfter(int status);

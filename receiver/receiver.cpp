@@ -1,7 +1,6 @@
 #include "receiver/receiver.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "line/time_units.h"
 #include "receiver/commands.h"
@@ -38,27 +37,16 @@ std::optional<int> Receiver::awaitClearToSend() {
     return p.status;
 }
 
-void Receiver::noteNak(const char* kind, const std::vector<int>& bytes,
-                       const std::vector<int>& acks) {
-    if (!firstNak_.empty()) return;
-    std::string text = kind;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char byte[8];
-        std::snprintf(byte, sizeof byte, " %02X%c", bytes[i] & 0xFF, acks[i] != 0 ? 'A' : 'N');
-        text += byte;
-    }
-    firstNak_ = text;
-}
-
 void Receiver::transmit(const std::vector<int>& bytes) {
     std::vector<int> sent{kWriteAddress};
     for (const int b : bytes) sent.push_back(b & 0xFF);
-    std::vector<int> acks;
-    bus_.i2cStart();
-    for (const int b : sent) acks.push_back(bus_.i2cOut(b));
-    bus_.i2cStop();
-    answered_ = acks.front() != 0;
-    if (std::find(acks.begin(), acks.end(), 0) != acks.end()) noteNak("W", sent, acks);
+    const line::Transaction::Result r =
+        bus_.run(line::Transaction::write(pace(), kWriteAddress, bytes));
+    answered_ = r.acks.front() != 0;
+    // A frame left unacknowledged, kept where it is the first since forgetNaks().
+    if (firstNak_.empty() && std::find(r.acks.begin(), r.acks.end(), 0) != r.acks.end()) {
+        firstNak_ = line::frameText(sent, r.acks);
+    }
 }
 
 void Receiver::writeFrame(std::initializer_list<int> bytes) {
@@ -71,20 +59,11 @@ void Receiver::sendFrame(const std::vector<int>& bytes) {
 }
 
 std::vector<int> Receiver::readBytes(int count) {
-    std::vector<int> bytes;
-    bus_.i2cStart();
-    answered_ = bus_.i2cOut(kReadAddress) != 0;
-    if (!answered_) noteNak("R", {kReadAddress}, {0});
-    for (int i = 0; i < count; ++i) {
-        bytes.push_back(bus_.i2cIn());
-        if (i + 1 < count) {
-            bus_.i2cAck();
-        } else {
-            bus_.i2cNak();
-        }
-    }
-    bus_.i2cStop();
-    return bytes;
+    const line::Transaction::Result r =
+        bus_.run(line::Transaction::read(pace(), kReadAddress, count));
+    answered_ = r.acks.front() != 0;
+    if (!answered_ && firstNak_.empty()) firstNak_ = line::frameText({kReadAddress}, {0});
+    return r.bytes;
 }
 
 Receiver::Reply Receiver::readReply(int replyBytes) {

@@ -124,8 +124,6 @@ class Receiver {
     void writeFrame(std::initializer_list<int> bytes);
     // One write transaction of `bytes` after the write address, each byte's acknowledge kept.
     void transmit(const std::vector<int>& bytes);
-    // A frame left unacknowledged, kept where it is the first since forgetNaks().
-    void noteNak(const char* kind, const std::vector<int>& bytes, const std::vector<int>& acks);
     // The status and `replyBytes` after it, in one read transaction.
     Reply readReply(int replyBytes);
     void tuneFreq(int command, double freq);

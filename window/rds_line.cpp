@@ -114,8 +114,9 @@ void RdsLine::switchedTo(bool on) {
 
 bool RdsLine::eventFilter(QObject* watched, QEvent* event) {
     if (isUserInput(event->type()) && reader_.running()) {
-        // The handler this input runs sends its own frames: the bus must be idle for them.
-        reader_.yield();
+        // The handler this input runs sends its own frames, and may wait on the chip between
+        // them: the reading goes on once it is done. (A reader's step is a whole transaction, so
+        // the bus is idle whenever an input comes.)
         stepTimer_.start(kResumeMs);
     }
     return QObject::eventFilter(watched, event);

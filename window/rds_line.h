@@ -16,9 +16,8 @@ namespace window {
 
 // The station's name and RadioText on one line of the window, where the user asks for it with
 // the "RDS" box beside the line: nothing is read unless it is ticked. Ticked and tuned in FM, the
-// chip's RDS is read while the window is idle, one bus step a turn of the event loop (the same
-// reader a mode runs straight). A user's input ends the transaction in hand first (a write sent
-// whole, a read NAKed at its next byte), so a handler's frames go out on an idle bus. The line
+// chip's RDS is read while the window is idle, one transaction a turn of the event loop (the same
+// reader a mode runs straight), so a handler's frames go out on an idle bus. The line
 // shows what the decoder vouches for: the PS, and the RadioText whole, scrolling through where it
 // is wider than the line; "kein RDS" where a few seconds bring no group.
 class RdsLine : public QObject {

@@ -80,10 +80,8 @@ RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
         return reader.counts().groups == 0 && reader.readingSinceNs() >= 0 &&
                line::msOfNs(line.nowNs() - reader.readingSinceNs()) > setup.noRdsMs;
     };
-    // Time up, the transaction in hand is finished first; a stop ends it at once (yield).
-    const auto timeLeft = [&] {
-        return endNs < 0 || line.nowNs() < endNs || reader.inTransaction();
-    };
+    // A step is a whole transaction: time up or a stop, the reading ends between two.
+    const auto timeLeft = [&] { return endNs < 0 || line.nowNs() < endNs; };
     while (!setup.stopRequested() && timeLeft() && !noRdsYet()) {
         if (const std::int64_t waitNs = reader.waitNs(); waitNs > 0) {
             rx.wait(line::msOfNs(endNs < 0 ? waitNs : std::min(waitNs, endNs - line.nowNs())));

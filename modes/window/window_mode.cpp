@@ -12,16 +12,7 @@ namespace {
 int runWindow(ModeContext& c) {
     window::MainWindow w(c.line, c.paceOf);
     Termination::closeWindowOnSignal(w);
-    // RDS read in the window where asked for now or ticked by the user before.
-    PortSettings* settings = c.backend.settings;
-    w.rdsLine()->setOn(c.options.rdsLine || (settings && settings->rdsLine()));
-    if (settings) {
-        QObject::connect(w.rdsLine(), &window::RdsLine::switched, [settings](bool on) {
-            settings->rememberRdsLine(on);
-            QString error;
-            settings->sync(error);
-        });
-    }
+    setUpRdsLine(*w.rdsLine(), c.options, c.backend.settings);
     w.load(c.options.port.value_or(0));
     // A signal that came while a start-up message box was open: the box is gone now, and so is
     // the program, with the port let go as a close does.
@@ -38,6 +29,16 @@ Toolkit window(const Options&) {
 }
 
 }  // namespace
+
+void setUpRdsLine(window::RdsLine& line, const Options& options, PortSettings* settings) {
+    line.setOn(options.rdsLine || (settings && settings->rdsLine()));
+    if (!settings) return;
+    QObject::connect(&line, &window::RdsLine::switched, [settings](bool on) {
+        settings->rememberRdsLine(on);
+        QString error;
+        settings->sync(error);
+    });
+}
 
 const ModeRow& windowMode() {
     static const ModeRow row{.option = nullptr,

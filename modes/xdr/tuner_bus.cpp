@@ -113,7 +113,7 @@ void TunerBus::endScan(bool cancelled) {
 void TunerBus::turn() {
     const std::int64_t now = nowNs();
     receiver::RdsReader& rds = tuner_.rds();
-    if (rds.inTransaction() || rds.awaitingReply()) {
+    if (rds.awaitingReply()) {
         if (rds.waitNs() == 0) rdsTransaction();
         return;
     }
@@ -153,7 +153,7 @@ void TunerBus::pick(std::int64_t now) {
 std::int64_t TunerBus::nextTurnNs() const {
     const std::int64_t now = nowNs();
     receiver::RdsReader& rds = tuner_.rds();
-    if (rds.inTransaction() || rds.awaitingReply()) return now + rds.waitNs();
+    if (rds.awaitingReply()) return now + rds.waitNs();
     if (op_) return tuner_.starting() ? std::min(op_->dueNs, signalDueNs_) : op_->dueNs;
     if (scan_.retune || scan_.running || commandWaiting()) return now;
     std::int64_t due = signalDueNs_;
@@ -192,9 +192,7 @@ void TunerBus::stepOperation() {
 void TunerBus::rdsTransaction() {
     receiver::RdsReader& rds = tuner_.rds();
     const std::int64_t before = nowNs();
-    do {
-        rds.step();
-    } while (rds.inTransaction() && rds.running());
+    rds.step();
     spend(Kind::Rds, nowNs() - before);
 }
 

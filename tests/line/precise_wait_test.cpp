@@ -8,6 +8,10 @@
 
 #include "line/process_priority.h"
 
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/time.h>
+#endif
 #if defined(__linux__)
 #include <sched.h>
 #include <sys/resource.h>
@@ -32,6 +36,56 @@ TEST(PreciseDelay, NeverReturnsBeforeTheTimeGiven) {
         }
     }
 }
+
+// How a short wait goes, as a table: at normal priority no more than 60 us spun whatever a sleep's
+// lateness; at real-time the lateness spun; a wait within it spun whole, and of those, from 0.1 ms
+// on, now and then slept to measure the lateness again, never one shorter (a sleep of a few
+// microseconds wakes tens late).
+TEST(PreciseDelay, AShortWaitIsSleptButForWhatASleepMayWakeLateBy) {
+    using us = std::chrono::microseconds;
+    struct Row {
+        us span;
+        us lateness;
+        bool realtime;
+        bool probeDue;
+        bool slept;
+        us spun;
+    } const rows[] = {
+        {us(200), us(500), false, false, true, us(60)},
+        {us(200), us(40), false, false, true, us(40)},
+        {us(200), us(500), true, false, false, us(200)},
+        {us(200), us(500), true, true, true, us(0)},
+        {us(2200), us(500), true, false, true, us(500)},
+        {us(50), us(100), true, true, false, us(50)},
+        {us(99), us(100), true, true, false, us(99)},
+        {us(5), us(20), false, true, false, us(5)},
+    };
+    for (const Row& r : rows) {
+        const line::ShortWait w =
+            line::shortWait(r.span, r.lateness, r.realtime, [&] { return r.probeDue; });
+        EXPECT_EQ(w.slept, r.slept) << r.span.count() << " us";
+        EXPECT_EQ(w.spun, r.spun) << r.span.count() << " us";
+    }
+}
+
+#if !defined(_WIN32)
+// A signal that interrupts a wait does not end it: 110 ms with SIGALRM after 20.
+TEST(PreciseDelay, ASignalDoesNotCutAWaitShort) {
+    struct sigaction quiet {};
+    quiet.sa_handler = [](int) {};
+    sigemptyset(&quiet.sa_mask);
+    struct sigaction before {};
+    sigaction(SIGALRM, &quiet, &before);  // no SA_RESTART: the sleep is interrupted
+    itimerval alarm{};
+    alarm.it_value.tv_usec = 20'000;
+    setitimer(ITIMER_REAL, &alarm, nullptr);
+    const auto start = Clock::now();
+    line::preciseDelay(110);
+    const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    sigaction(SIGALRM, &before, nullptr);
+    EXPECT_GE(took, 110);
+}
+#endif
 
 // Zero, a negative time and NaN ask for no wait: the call comes back without one. (The bound is
 // no speed goal: a wait taken for a long one, NaN as a day, say, would run far past it.)

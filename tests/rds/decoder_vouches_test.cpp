@@ -195,6 +195,9 @@ TEST(DecoderVouches, AlternativeFrequenciesOnceEachWhateverTheStationRepeats) {
          {af(227 << 8 | 39), af(250 << 8 | 15), af(250 << 8 | 16)},
          "[91400,279,531]"},
         {"the top of MF", {af(225 << 8 | 250), af(135 << 8 | 205)}, "[1602]"},
+        {"a frequency the list names twice, once",
+         {af(229 << 8 | 39), af(67 << 8 | 148), af(67 << 8 | 150)},
+         "[91400,94200,102300,102500]"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(given(c.groups, "alt_frequencies_a"), Values{c.list}) << c.what;

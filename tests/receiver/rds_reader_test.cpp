@@ -33,7 +33,6 @@ struct OnBoard {
     // A tune as the window's "/100 MHz" sends it, and the reader started after it: the user's
     // click comes with the reader between two steps.
     void tune(int channel) {
-        reader.yield();
         rx.FM_Tune_Freq(channel);
         frames.clear();
         groups.clear();
@@ -140,43 +139,22 @@ TEST(RdsReader, EndsWhereTheChipRefusesDoesNotAnswerOrIsNeverReady) {
     EXPECT_LT(b.board.clock().nowNs() - fromNs, line::nsOfMs(2000));
 }
 
-// A user's command between two steps: a write goes out whole first, a read ends with a NAK. A
-// reply cut short is read again where nothing came between; else its group is counted lost.
-TEST(RdsReader, YieldsBetweenWholeTransactionsAndReadsACutReplyAgain) {
+// A step is a whole transaction: a user's command comes between two. One between the reader's
+// FM_RDS_STATUS and its reply replaces the reply: the status is asked anew, and the group of the
+// reply no one read is counted lost.
+TEST(RdsReader, AUsersCommandComesBetweenWholeTransactionsAndTheReplyIsAskedAnew) {
     OnBoard b;
     b.tune(9140);
     b.run(1500);
     b.stepUntilReading();
-    // In the middle of "W 22 24 01": the START with the address, then one byte.
-    while (b.reader.inTransaction()) b.reader.step();
-    b.reader.step();
-    b.reader.step();
-    ASSERT_TRUE(b.reader.inTransaction());
+    while (b.frames.empty() || b.frames.back() != "W 22 24 01") b.reader.step();
+    expectWhole(b.frames);
     b.frames.clear();
-    b.reader.yield();
-    EXPECT_EQ(b.frames, Frames{"W 22 24 01"});
-    // In the middle of its reply: the address and two bytes, then the user comes.
-    b.reader.step();
-    b.reader.step();
-    b.reader.step();
-    b.frames.clear();
-    const std::size_t before = b.groups.size();
-    b.reader.yield();
-    EXPECT_EQ(b.frames, Frames{"R 23 AAN"});
-    while (b.groups.size() == before) b.reader.step();
-    EXPECT_EQ(b.frames, (Frames{"R 23 AAN", "R 23 AAAAAAAAAAAAN"})) << "read again, no command";
-    EXPECT_EQ(b.groups.back().lostBefore, 0);
-    // Cut again, and the user's volume goes out before the reader's next step.
-    while (!b.reader.inTransaction()) b.reader.step();
-    while (b.frames.back() != "W 22 24 01") b.reader.step();
-    b.reader.step();
-    b.reader.step();
-    b.reader.yield();
     b.rx.Set_Property(0x4000, 30);
-    b.frames.clear();
     const std::size_t cut = b.groups.size();
     while (b.groups.size() == cut) b.reader.step();
-    EXPECT_EQ(b.frames, (Frames{"W 22 24 01", "R 23 AAAAAAAAAAAAN"})) << "asked anew";
+    EXPECT_EQ(b.frames, (Frames{"W 22 12 00 40 00 00 1E", "W 22 24 01", "R 23 AAAAAAAAAAAAN"}))
+        << "asked anew";
     EXPECT_GE(b.groups.back().lostBefore, 1) << "the group of the reply no one read";
 }
 

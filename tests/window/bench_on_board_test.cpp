@@ -300,3 +300,45 @@ TEST(Readouts, KeineAntwortFitsEveryReadout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refused reading leaves its reason on the frequency box; a start that works takes it from
+// both bands' boxes (the chip the reading came from has started anew).
+TEST_F(BenchOnBoard, AStartThatWorksClearsBothBandsRefusals) {
+    click("Command1");  // "FM"
+    click("Command7");  // "AM Tune Status" while in FM: refused
+    ASSERT_EQ(field("Text4")->toolTip(), "ERR");
+    click("Command1");
+    EXPECT_TRUE(field("Text4")->toolTip().isEmpty());
+    click("Command3");  // "AM"
+    click("Command4");  // "Suchen max 1 s": an FM seek and its status while in AM: refused
+    ASSERT_EQ(field("Text3")->toolTip(), "ERR");
+    click("Command3");
+    EXPECT_TRUE(field("Text3")->toolTip().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A faster step the board's edges do not hold: the start falls back to the standard pace, says
+// so in a box, and starts the band again.
+TEST(BenchOnSlowEdges, AStartAtAStepTheBusDoesNotHoldSaysSoAndGoesOnAtTheStandardPace) {
+    QStringList messages;
+    window::setMessageHandler(
+        [&messages](QWidget*, const QString& t, const QString&) { messages.append(t); });
+    sim::BoardConfig config;
+    config.edges = sim::kSlowEdges;
+    sim::SimBoard board(config);
+    window::MainWindow w(board, receiver::paceAlways(*line::BusPace::ofStep(0.01)));
+    w.load();
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Der Bus h\u00E4lt den schnelleren Schritt")))
+        << messages[0].toStdString();
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("Text3"))->text(), "8800");
+    window::setMessageHandler({});
+}
+
+}  // namespace
