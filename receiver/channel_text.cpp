@@ -73,4 +73,14 @@ ParsedChannel parseChannel(std::string_view text, std::string_view what) {
     return {Channel{*band, *channel}, {}};
 }
 
+std::string channelText(const Channel& c) {
+    char text[32];
+    if (c.band == Band::Fm) {
+        std::snprintf(text, sizeof text, "FM:%.2f", c.channel / 100.0);
+    } else {
+        std::snprintf(text, sizeof text, "AM:%d", c.channel);
+    }
+    return text;
+}
+
 }  // namespace receiver

@@ -40,5 +40,7 @@ struct ParsedChannel {
     std::string error;
 };
 ParsedChannel parseChannel(std::string_view text, std::string_view what = "a channel");
+// A channel as people write it: "FM:91.40", "AM:1000".
+std::string channelText(const Channel& c);
 
 }  // namespace receiver

@@ -35,6 +35,7 @@ tables=(
   "TEST(Scan, FindsWhatAnswersOnEachBoard)"
   "TEST(XdrTuner, EachCommandPutsItsFramesOnTheBusAndAnswersTheValueInForce)"
   "const std::map<int, int>& defaultProperties() {"
+  "inline const std::map<std::string, std::string>& transactionFixtures() {"
 )
 
 # Whether a file of modes/<room> may include modes/<other>.

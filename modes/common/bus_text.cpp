@@ -59,4 +59,18 @@ std::string stepText(double ms) {
     return text;
 }
 
+std::string tuneFailure(receiver::TuneOutcome outcome, const std::string& channel) {
+    switch (outcome) {
+        case receiver::TuneOutcome::Ok:
+            return {};
+        case receiver::TuneOutcome::Timeout:
+            return "the chip did not finish tuning " + channel;
+        case receiver::TuneOutcome::Refused:
+            return "the chip refused " + channel;
+        case receiver::TuneOutcome::NoAnswer:
+            break;
+    }
+    return "the chip does not answer (see --probe)";
+}
+
 }  // namespace modes

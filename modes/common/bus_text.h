@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "receiver/channel_tune.h"
+
 namespace modes {
 
 // A number as the bus tools take it: decimal, or hex after 0x. Nothing for anything else (a sign,
@@ -25,5 +27,9 @@ std::string bytesLine(const std::vector<int>& bytes);
 
 // A bus step as people read it: "0.01 ms", "0.2 ms".
 std::string stepText(double ms);
+
+// Why a tune of `channel` ("FM:91.40", "AM:1000") did not end well, in one line; empty where it
+// did.
+std::string tuneFailure(receiver::TuneOutcome outcome, const std::string& channel);
 
 }  // namespace modes

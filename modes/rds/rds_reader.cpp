@@ -11,26 +11,13 @@
 namespace modes {
 namespace {
 
-std::string channelText(const receiver::Channel& c) {
-    char text[32];
-    std::snprintf(text, sizeof text, "FM:%.2f", c.channel / 100.0);
-    return text;
-}
+using receiver::channelText;
 
 // Tunes the channel; empty, or why it could not be.
 std::string tuned(receiver::Receiver& rx, const receiver::Channel& c) {
-    switch (
-        receiver::tuneChannel(rx, receiver::Band::Fm, c.channel, receiver::kFmRange.tuneMs * 8)) {
-        case receiver::TuneOutcome::Ok:
-            return {};
-        case receiver::TuneOutcome::Timeout:
-            return "the chip did not finish tuning " + channelText(c);
-        case receiver::TuneOutcome::Refused:
-            return "the chip refused " + channelText(c);
-        case receiver::TuneOutcome::NoAnswer:
-            break;
-    }
-    return "the chip does not answer (see --probe)";
+    return tuneFailure(
+        receiver::tuneChannel(rx, receiver::Band::Fm, c.channel, receiver::kFmRange.tuneMs * 8),
+        channelText(c));
 }
 
 // Why the reader ended, where it did not read on.

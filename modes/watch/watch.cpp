@@ -8,14 +8,15 @@
 #include "line/port_text.h"
 #include "line/time_units.h"
 #include "modes/common/bus_port.h"
+#include "modes/common/bus_text.h"
 #include "modes/sweep/sweep_table.h"
+#include "receiver/channel_text.h"
 #include "receiver/channel_tune.h"
 #include "receiver/commands.h"
 
 namespace modes {
 namespace {
 
-namespace si = receiver::si4735;
 
 constexpr double kTuneTimeoutMs = 500;
 constexpr int kBarTopDbuv = 80;  // a full bar
@@ -54,15 +55,10 @@ int Watch::start() {
         message_ = std::move(fault);
         return 1;
     }
-    const receiver::TuneOutcome tuned =
-        receiver::tuneChannel(session_->receiver(), plan_.band, plan_.channel, kTuneTimeoutMs);
-    if (tuned != receiver::TuneOutcome::Ok) {
-        message_ = tuned == receiver::TuneOutcome::NoAnswer
-                       ? "the chip does not answer (see --probe)"
-                   : tuned == receiver::TuneOutcome::Refused ? "the chip refused the channel"
-                                                             : "the tune did not complete";
-        return 1;
-    }
+    message_ = tuneFailure(
+        receiver::tuneChannel(session_->receiver(), plan_.band, plan_.channel, kTuneTimeoutMs),
+        receiver::channelText({plan_.band, plan_.channel}));
+    if (!message_.empty()) return 1;
     startNs_ = nowNs_();
     return 0;
 }
@@ -74,10 +70,8 @@ bool Watch::next(WatchReading& r) {
     }
     receiver::Receiver& rx = session_->receiver();
     // Until the chip can take a command: its status byte, no fixed wait.
-    for (int tries = 0; tries < 100; ++tries) {
-        rx.Read_Status();
-        if (!rx.answered() || (rx.readings().Status & si::kStatusCts) != 0) break;
-    }
+    receiver::PollBound bound = receiver::clearToSendBound(line_);
+    rx.pollStatus(bound);
     if (plan_.band == Band::Fm) {
         rx.FM_Tune_Status();
     } else {
