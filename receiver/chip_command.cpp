@@ -1,5 +1,6 @@
 #include "receiver/chip_command.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "line/time_units.h"
@@ -17,8 +18,11 @@ bool CommandAnswer::refused() const {
 Steps<CommandAnswer> commandSteps(Receiver& rx, std::vector<int> frame, int replyBytes,
                                   double boundMs) {
     CommandAnswer a;
-    rx.sendFrame(frame);
+    const std::vector<int> acks = rx.sendFrame(frame);
     a.answered = rx.answered();
+    if (const auto nak = std::find(acks.begin(), acks.end(), 0); nak != acks.end()) {
+        a.notAcknowledged = static_cast<int>(nak - acks.begin());
+    }
     if (!a.answered) co_return a;
     PollBound bound = clearToSendBound(rx.line(), boundMs);
     co_await nextTurn();

@@ -13,6 +13,9 @@ namespace receiver {
 // What one command came to on the bus.
 struct CommandAnswer {
     bool answered = false;     // the chip acknowledged its address for the command
+    // The first byte of the frame the chip left unacknowledged (0 the address, 1 the command);
+    // -1: it acknowledged every one.
+    int notAcknowledged = -1;
     bool clearToSend = false;  // its status showed CTS within the bound
     int polls = 0;             // status reads it took
     // The status byte and the reply bytes after it, as the last read gave them. With no CTS it

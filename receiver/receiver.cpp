@@ -37,7 +37,7 @@ std::optional<int> Receiver::awaitClearToSend() {
     return p.status;
 }
 
-void Receiver::transmit(const std::vector<int>& bytes) {
+std::vector<int> Receiver::transmit(const std::vector<int>& bytes) {
     std::vector<int> sent{kWriteAddress};
     for (const int b : bytes) sent.push_back(b & 0xFF);
     const line::Transaction::Result r =
@@ -47,6 +47,7 @@ void Receiver::transmit(const std::vector<int>& bytes) {
     if (firstNak_.empty() && std::find(r.acks.begin(), r.acks.end(), 0) != r.acks.end()) {
         firstNak_ = line::frameText(sent, r.acks);
     }
+    return r.acks;
 }
 
 void Receiver::writeFrame(std::initializer_list<int> bytes) {
@@ -54,8 +55,8 @@ void Receiver::writeFrame(std::initializer_list<int> bytes) {
     transmit(bytes);
 }
 
-void Receiver::sendFrame(const std::vector<int>& bytes) {
-    transmit(bytes);
+std::vector<int> Receiver::sendFrame(const std::vector<int>& bytes) {
+    return transmit(bytes);
 }
 
 std::vector<int> Receiver::readBytes(int count) {

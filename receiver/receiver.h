@@ -99,7 +99,8 @@ class Receiver {
     // Any command frame (the bytes after the write address) as one write transaction, and one
     // read transaction of `count` bytes, status first. For the bus tools: the chip's whole
     // command set, not only the bench's own.
-    void sendFrame(const std::vector<int>& bytes);
+    // Gives each byte's acknowledge, the address's first (1: acknowledged).
+    std::vector<int> sendFrame(const std::vector<int>& bytes);
     std::vector<int> readBytes(int count);
 
     // A fixed wait, for handlers that give the receiver time instead of polling it.
@@ -122,8 +123,8 @@ class Receiver {
     // the chip answered one.
     std::optional<int> awaitClearToSend();
     void writeFrame(std::initializer_list<int> bytes);
-    // One write transaction of `bytes` after the write address, each byte's acknowledge kept.
-    void transmit(const std::vector<int>& bytes);
+    // One write transaction of `bytes` after the write address: each byte's acknowledge.
+    std::vector<int> transmit(const std::vector<int>& bytes);
     // The status and `replyBytes` after it, in one read transaction.
     Reply readReply(int replyBytes);
     void tuneFreq(int command, double freq);

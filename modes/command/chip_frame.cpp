@@ -52,7 +52,11 @@ FrameOutcome runChipFrame(line::LineInterface& line, const std::vector<int>& fra
     }
     const std::string names = receiver::statusBitNames(a.status());
     outcome.line = bytesLine(a.reply) + "  " + (names.empty() ? std::string("-") : names);
-    if (!a.clearToSend) {
+    if (a.notAcknowledged > 0) {
+        outcome.message = "the chip did not acknowledge the frame's byte " +
+                          std::to_string(a.notAcknowledged) +
+                          " (from 0, the address 0x22): it did not take the command";
+    } else if (!a.clearToSend) {
         outcome.message = "the chip did not get clear to send within " +
                           secondsText(si::kClearToSendBoundMs) + ": the reply was not read";
     } else if (a.refused()) {

@@ -52,6 +52,20 @@ TEST(ChipFrame, TheReplyIsReadOnceTheChipIsClearToSend) {
     EXPECT_EQ(rev.line, "0x80 0x23 0x36 0x30 0x00 0x00 0x32 0x30 0x44  CTS");
 }
 
+// A chip that takes its address and refuses a byte after it: the byte named, status 1.
+TEST(ChipFrame, AByteTheChipDoesNotAcknowledgeIsNamed) {
+    testing_support::RecordingLine line;
+    line.ackLevel = 1;
+    line.nakFromByte = 3;
+    line.queueReply({0x80});
+    const modes::FrameOutcome r = modes::runChipFrame(line, {0x12, 0x00, 0x40, 0x00}, 0, {});
+    EXPECT_EQ(r.status, modes::kFailed);
+    EXPECT_EQ(r.answer.notAcknowledged, 3);
+    EXPECT_EQ(r.message,
+              "the chip did not acknowledge the frame's byte 3 (from 0, the address 0x22): it did "
+              "not take the command");
+}
+
 // No chip: nothing on standard output, no byte shown as if read.
 TEST(ChipFrame, ASilentChipShowsNoBytes) {
     sim::BoardConfig config;
