@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "line/port_text.h"
+#include "line/read_back.h"
 #include "receiver/pace_check.h"
 
 namespace receiver {
@@ -14,6 +15,28 @@ PortSession::PortSession(line::LineInterface& line, const std::vector<int>& port
     const line::BusPace pace =
         port_ != 0 && paceOf ? paceOf(port_, line.readBack()) : line::BusPace{};
     rx_ = std::make_unique<Receiver>(line, pace);
+}
+
+PortSession::PortSession(line::LineInterface& line)
+    : line_(&line), rx_(std::make_unique<Receiver>(line)) {}
+
+bool PortSession::open(int port, bool closeFirst, bool measure, const PaceOf& paceOf) {
+    if (closeFirst) line_->CLOSECOM();
+    port_ = 0;
+    if (line_->OPENCOM(line::portOpenText(port).c_str()) == 0) return false;
+    port_ = port;
+    if (measure) {
+        // How late this port's CTS shows SDA, before anything is read from the bus.
+        line::measureReadBack(*line_);
+        rx_->setPace(paceOf ? paceOf(port, line_->readBack()) : line::BusPace{});
+    }
+    return true;
+}
+
+void PortSession::settle(double settleMs) {
+    line_->TIMEINIT();
+    line_->DELAY(settleMs);
+    rx_->bus().i2cStop();
 }
 
 PortSession::~PortSession() {

@@ -30,6 +30,9 @@ class PortSession {
   public:
     PortSession(line::LineInterface& line, const std::vector<int>& ports,
                 const PaceOf& paceOf = {});
+    // No port open yet, the receiver at the standard pace: the window's, which opens its ports
+    // one by one as the user chooses them (open()).
+    explicit PortSession(line::LineInterface& line);
     ~PortSession();
     PortSession(PortSession&& other) noexcept;
     PortSession& operator=(PortSession&& other) noexcept;
@@ -45,6 +48,7 @@ class PortSession {
     // The fault in words, for a line after "COM2 ": empty for None.
     static std::string describe(Fault fault, int port);
     Receiver& receiver() { return *rx_; }
+    const Receiver& receiver() const { return *rx_; }
     line::LineInterface& line() { return *line_; }
     // Whether the port is still there: false once its device has gone (or after release()).
     bool portThere() const { return line_->isOpen(); }
@@ -62,6 +66,15 @@ class PortSession {
     std::string holdBusPriority();
     // Lets the port go now: TXD off, then closed. Later calls, and the destructor, do nothing.
     void release();
+
+    // The window's way with its ports. Opens COMn in place of any other (closed first where
+    // `closeFirst`); where it opens and `measure` asks, how its CTS follows SDA is measured and
+    // the receiver set to the pace `paceOf` chooses for it. False where it did not open
+    // (openFailure() says why).
+    bool open(int port, bool closeFirst, bool measure, const PaceOf& paceOf);
+    std::string openFailure() const { return line_->openFailure(); }
+    // A fresh time base, `settleMs`, then the bus idled: the window's port is ready.
+    void settle(double settleMs);
 
   private:
     line::LineInterface* line_;

@@ -17,7 +17,8 @@ namespace window {
 
 MainWindow::MainWindow(line::LineInterface& line, receiver::PaceOf paceOf, QWidget* parent)
     : QWidget(parent),
-      rx_(line),
+      session_(line),
+      rx_(session_.receiver()),
       // A band start moves the volume slider like a user would, so its own handler decides
       // whether a volume frame goes out.
       startup_(
@@ -28,7 +29,7 @@ MainWindow::MainWindow(line::LineInterface& line, receiver::PaceOf paceOf, QWidg
               showMessage(this, m.text, m.detail);
           }),
       controls_(buildControls(this)) {
-    ports_ = new SerialPorts(this, line, rx_, controls_, std::move(paceOf));
+    ports_ = new SerialPorts(this, session_, controls_, std::move(paceOf));
     new FmPanel(controls_, rx_, startup_, this);
     new AmPanel(controls_, rx_, startup_, this);
     new SettingsPanel(controls_, rx_, this);

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include "line/line_interface.h"
 #include "receiver/band_startup.h"
 #include "receiver/port_session.h"
 #include "receiver/receiver.h"
@@ -26,7 +25,7 @@ class MainWindow : public QWidget {
 
     // Opens COM2, else COM1, or `port` where one is asked for (1..4).
     void load(int port = 0);
-    const receiver::ReceiverReadings& readings() const { return rx_.readings(); }
+    const receiver::ReceiverReadings& readings() const { return session_.receiver().readings(); }
     // The RDS line and its "RDS" box: off unless ticked.
     RdsLine* rdsLine() const { return rds_; }
 
@@ -36,7 +35,8 @@ class MainWindow : public QWidget {
   private:
     void release();
 
-    receiver::Receiver rx_;
+    receiver::PortSession session_;  // the window's one way to its port
+    receiver::Receiver& rx_;
     receiver::BandStartup startup_;
     Controls controls_;
     SerialPorts* ports_ = nullptr;

@@ -8,7 +8,6 @@
 #include <QTextDocument>
 #include <cmath>
 
-#include "line/time_units.h"
 #include "window/controls.h"
 
 namespace window {

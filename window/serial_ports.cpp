@@ -3,8 +3,6 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 
-#include "line/port_text.h"
-#include "line/read_back.h"
 #include "window/message_box.h"
 
 namespace window {
@@ -14,12 +12,11 @@ constexpr int kFallback = 1;
 constexpr double kSettleMs = 100;  // after TIMEINIT, before idling the bus
 }  // namespace
 
-SerialPorts::SerialPorts(QWidget* window, line::LineInterface& line, receiver::Receiver& rx,
-                         Controls& controls, receiver::PaceOf paceOf)
+SerialPorts::SerialPorts(QWidget* window, receiver::PortSession& session, Controls& controls,
+                         receiver::PaceOf paceOf)
     : QObject(window),
       window_(window),
-      line_(line),
-      rx_(rx),
+      session_(session),
       controls_(controls),
       paceOf_(std::move(paceOf)) {
     // Runs for a selection by the user and for one made by the program alike.
@@ -31,16 +28,12 @@ SerialPorts::SerialPorts(QWidget* window, line::LineInterface& line, receiver::R
     connect(controls_.ports, &QButtonGroup::idPressed, this,
             [this](int) { selectedAtPress_ = controls_.ports->checkedId(); });
     connect(controls_.ports, &QButtonGroup::idClicked, this, [this](int id) {
-        if (id == selectedAtPress_ && !line_.isOpen()) optionSelected(id);
+        if (id == selectedAtPress_ && !session_.portThere()) optionSelected(id);
     });
 }
 
-QByteArray SerialPorts::portText(int port) {
-    return QByteArray::fromStdString(line::portOpenText(port));
-}
-
 QString SerialPorts::whyNot(int port) const {
-    const std::string why = line_.openFailure();
+    const std::string why = session_.openFailure();
     return QStringLiteral("COM%1: ").arg(port) +
            (why.empty() ? QStringLiteral("did not open") : QString::fromStdString(why));
 }
@@ -54,11 +47,9 @@ void SerialPorts::load(int port) {
         } else {
             controls_.option[port]->setChecked(true);
         }
-    } else if (line_.OPENCOM(portText(kFirstChoice).constData()) != 0) {
-        opened(kFirstChoice);
-    } else {
+    } else if (!session_.open(kFirstChoice, false, true, paceOf_)) {
         const QString firstWhy = whyNot(kFirstChoice);
-        const bool fallbackOpened = line_.OPENCOM(portText(kFallback).constData()) != 0;
+        const bool fallbackOpened = session_.open(kFallback, false, false, paceOf_);
         const QString fallbackWhy = whyNot(kFallback);
         controls_.option[kFallback]->setChecked(true);  // reopens COM1 through optionSelected
         if (!fallbackOpened) {
@@ -66,34 +57,23 @@ void SerialPorts::load(int port) {
         }
     }
     loading_ = false;
-    line_.TIMEINIT();
-    line_.DELAY(kSettleMs);
-    rx_.bus().i2cStop();
-}
-
-void SerialPorts::opened(int port) {
-    // How late this port's CTS shows SDA, before anything is read from the bus.
-    line::measureReadBack(line_);
-    rx_.setPace(paceOf_ ? paceOf_(port, line_.readBack()) : line::BusPace{});
+    session_.settle(kSettleMs);
 }
 
 void SerialPorts::optionSelected(int port) {
-    line_.CLOSECOM();
-    if (line_.OPENCOM(portText(port).constData()) == 0) {
+    if (!session_.open(port, true, true, paceOf_)) {
         showMessage(window_, QStringLiteral("COM%1 Error").arg(port), whyNot(port));
         return;
     }
-    opened(port);
     if (!loading_) {
         // The port opened with DTR and RTS on (SDA and SCL pulled low); the next frame's START
         // needs the idle bus. At load the load's own STOP does this.
-        rx_.bus().i2cStop();
+        session_.receiver().bus().i2cStop();
     }
 }
 
 void SerialPorts::close() {
-    line_.TXD(0);
-    line_.CLOSECOM();
+    session_.release();
 }
 
 }  // namespace window

@@ -2,9 +2,7 @@
 
 #include <QObject>
 
-#include "line/line_interface.h"
 #include "receiver/port_session.h"
-#include "receiver/receiver.h"
 #include "window/controls.h"
 
 namespace window {
@@ -16,8 +14,8 @@ class SerialPorts : public QObject {
     Q_OBJECT
   public:
     // `paceOf` chooses the pace of each port as it opens (none: the standard one).
-    SerialPorts(QWidget* window, line::LineInterface& line, receiver::Receiver& rx,
-                Controls& controls, receiver::PaceOf paceOf);
+    SerialPorts(QWidget* window, receiver::PortSession& session, Controls& controls,
+                receiver::PaceOf paceOf);
 
     // COM2, else COM1 (through Option1, which reopens it), or the port asked for (1..4, through
     // its option), then a fresh time base and an idle bus. A port that does not open is said in a
@@ -28,15 +26,11 @@ class SerialPorts : public QObject {
 
   private:
     void optionSelected(int port);
-    // The port just opened: how its CTS follows SDA, and the pace it runs at.
-    void opened(int port);
-    static QByteArray portText(int port);
     // "COM2: " and why the last open failed, for a box.
     QString whyNot(int port) const;
 
     QWidget* window_;
-    line::LineInterface& line_;
-    receiver::Receiver& rx_;
+    receiver::PortSession& session_;
     Controls& controls_;
     receiver::PaceOf paceOf_;
     bool loading_ = false;

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "line/bus_pace.h"
 #include "receiver/commands.h"
 
 namespace window {

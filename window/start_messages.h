@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include "line/line_interface.h"
 #include "receiver/band_startup.h"
 
 // What the window says, in its own language, where a band start did not go as it should: a
