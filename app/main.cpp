@@ -6,8 +6,8 @@
 #include "app/command_line.h"
 #include "app/port_devices.h"
 #include "app/program.h"
-#include "line/port_list.h"
-#include "line/serial_line.h"
+#include "serial/port_list.h"
+#include "serial/serial_line.h"
 #include "modes/list_ports/list_ports.h"
 
 int main(int argc, char* argv[]) {
@@ -29,15 +29,15 @@ int main(int argc, char* argv[]) {
     if (!settings.sync(error)) notes.push_back(error.toStdString());
     notes.push_back(app::describePorts(ports));
 
-    line::SerialLine serial(ports.map);
+    serial::SerialLine serial(ports.map);
     const modes::Backend backend{
         serial,
         [&serial] { return serial.nowNs(); },
         [&ports](int port) { return ports.map[static_cast<std::size_t>(port - 1)].toStdString(); },
         [&ports](int port) {
-            return line::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)]);
+            return serial::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)]);
         },
-        [&ports] { return modes::portListing(line::systemSerialPorts(), ports.map); },
+        [&ports] { return modes::portListing(serial::systemSerialPorts(), ports.map); },
         "net.si4735bench.I2cBench",
         notes,
         &settings,

@@ -10,14 +10,14 @@
 #endif
 
 #include "app/nearest_word.h"
-#include "line/port_list.h"
+#include "serial/port_list.h"
 #include "line/port_text.h"
 
 namespace app {
 namespace {
 
 #if defined(_WIN32)
-ResolvedDevice resolveOnThisSystem(const QString& given, const line::DevicePlaces&) {
+ResolvedDevice resolveOnThisSystem(const QString& given, const serial::DevicePlaces&) {
     // Windows names its ports COMn (\\.\COMn for the native path).
     static const QRegularExpression com(QStringLiteral(R"re(^(\\\.\\)?COM[0-9]+$)re"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -38,7 +38,7 @@ QStringList namesMeant(const QString& dev) {
     return names;
 }
 
-ResolvedDevice resolveOnThisSystem(const QString& given, const line::DevicePlaces& places) {
+ResolvedDevice resolveOnThisSystem(const QString& given, const serial::DevicePlaces& places) {
     QString path = given;
     if (!given.contains(u'/')) {
         path = places.dev + u'/' + given;
@@ -69,18 +69,18 @@ ResolvedDevice resolveOnThisSystem(const QString& given, const line::DevicePlace
                     "this run, not remembered",
                 {}};
     }
-    return {line::stableDeviceName(path, places.byId), true, {}, {}};
+    return {serial::stableDeviceName(path, places.byId), true, {}, {}};
 }
 #endif
 
 }  // namespace
 
-ResolvedDevice resolveDevice(const QString& given, const line::DevicePlaces& places) {
+ResolvedDevice resolveDevice(const QString& given, const serial::DevicePlaces& places) {
     return resolveOnThisSystem(given, places);
 }
 
 PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
-                         PortSettings& settings, const line::DevicePlaces& places) {
+                         PortSettings& settings, const serial::DevicePlaces& places) {
     PortMapping m;
     for (int port = 1; port <= line::kPortCount; ++port) {
         const QString device = settings.device(port);
@@ -88,7 +88,7 @@ PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
         m.map[static_cast<std::size_t>(port - 1)] = device;
         m.origin[static_cast<std::size_t>(port - 1)] = PortOrigin::Remembered;
     }
-    const auto defaults = line::SerialLine::defaultPortMap();
+    const auto defaults = serial::SerialLine::defaultPortMap();
     for (const modes::PortAssignment& a : assignments) {
         const auto i = static_cast<std::size_t>(a.port - 1);
         const std::string com = line::portName(a.port);

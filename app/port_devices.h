@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "line/port_list.h"
-#include "line/serial_line.h"
+#include "serial/port_list.h"
+#include "serial/serial_line.h"
 #include "modes/common/options.h"
 #include "modes/common/port_settings.h"
 
@@ -29,7 +29,7 @@ struct ResolvedDevice {
     std::string note;   // why it is not remembered
     std::string error;  // why it is refused
 };
-ResolvedDevice resolveDevice(const QString& given, const line::DevicePlaces& places);
+ResolvedDevice resolveDevice(const QString& given, const serial::DevicePlaces& places);
 
 // Where a port's device comes from.
 enum class PortOrigin {
@@ -43,7 +43,7 @@ const char* originText(PortOrigin origin);
 
 // The ports the real-port program uses and where each mapping comes from.
 struct PortMapping {
-    line::SerialLine::PortMap map = line::SerialLine::defaultPortMap();
+    serial::SerialLine::PortMap map = serial::SerialLine::defaultPortMap();
     std::array<PortOrigin, line::kPortCount> origin{};
     std::vector<std::string> notes;   // what was remembered or forgotten now, for standard error
     std::vector<std::string> errors;  // --port devices refused: the program stops (status 2)
@@ -53,7 +53,7 @@ struct PortMapping {
 // (COM2 = /dev/ttyUSB0, or COM2 = default), which are remembered (by their stable name) or
 // forgotten for later starts (resolveDevice says which).
 PortMapping resolvePorts(const std::vector<modes::PortAssignment>& assignments,
-                         PortSettings& settings, const line::DevicePlaces& places = {});
+                         PortSettings& settings, const serial::DevicePlaces& places = {});
 
 // One line naming the mapping in use: "ports: COM1 /dev/ttyS0, COM2 /dev/serial/by-id/usb-...
 // (remembered), COM3 /dev/ttyS2, COM4 /dev/ttyS3".

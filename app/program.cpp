@@ -4,7 +4,7 @@
 #include <iostream>
 
 #if defined(__linux__)
-#include "line/realtime_kit.h"
+#include "os/realtime_kit.h"
 #endif
 #include "modes/common/bus_pace.h"
 #include "modes/common/recorders.h"
@@ -27,8 +27,8 @@ int runProgram(int& argc, char** argv, const std::string& program, const Command
     }
 #if defined(__linux__)
     // Where the account has no real-time right of its own, RealtimeKit may grant it.
-    static line::RealtimeKit realtimeKit;
-    line::setPriorityBroker(&realtimeKit);
+    static os::RealtimeKit realtimeKit;
+    os::setPriorityBroker(&realtimeKit);
 #endif
     modes::Recorders recorders;
     if (!recorders.install(program, row, options, backend)) return 1;

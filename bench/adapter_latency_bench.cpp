@@ -2,7 +2,7 @@
 // start-ups when every line call takes a given time, on the simulated board's virtual clock.
 #include <cstdio>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "receiver/band_startup.h"
 #include "receiver/receiver.h"
 #include "sim/sim_board.h"
@@ -24,7 +24,7 @@ Run measure(std::int64_t lineCallNs, F&& run) {
     board.OPENCOM("COM2:9600,N,8,1");
     const std::int64_t start = board.clock().nowNs();
     run(rx, startup);
-    return {line::msOfNs(board.clock().nowNs() - start), board.slave().faults().size()};
+    return {os::msOfNs(board.clock().nowNs() - start), board.slave().faults().size()};
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ int main() {
         const Run tune = measure(ns, [](auto& rx, auto&) { rx.AM_Tune_Freq(1000); });
         const Run fm = measure(ns, [&](auto&, auto& s) { s.startFm(); });
         const Run am = measure(ns, [&](auto&, auto& s) { s.startAm(); });
-        std::printf("%9.3f ms %11.1f ms %11.1f ms %11.1f ms %7zu\n", line::msOfNs(ns), tune.boardMs,
+        std::printf("%9.3f ms %11.1f ms %11.1f ms %11.1f ms %7zu\n", os::msOfNs(ns), tune.boardMs,
                     fm.boardMs, am.boardMs, tune.faults + fm.faults + am.faults);
     }
     return 0;

@@ -6,7 +6,7 @@
 
 #include "line/adapters.h"
 #include "line/bus_cost.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/sweep/sweep.h"
 #include "receiver/port_session.h"
 #include "sim/sim_board.h"
@@ -50,7 +50,7 @@ inline Swept sweepBehind(const line::AdapterProfile& adapter, const char* plan,
     setup.paceOf = paceAt(stepMs);
     setup.onBandStarted = [&] { startNs = board.clock().nowNs(); };
     Swept s{modes::runSweep(board, *modes::parseSweepPlan(plan).plan, setup), 0};
-    s.seconds = line::secondsOfNs(board.clock().nowNs() - startNs);
+    s.seconds = os::secondsOfNs(board.clock().nowNs() - startNs);
     return s;
 }
 

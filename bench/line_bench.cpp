@@ -9,7 +9,7 @@
 
 #include "line/i2c_bus.h"
 #include "line/line_interface.h"
-#include "line/precise_wait.h"
+#include "os/precise_wait.h"
 #include "receiver/receiver.h"
 
 namespace {
@@ -28,13 +28,13 @@ class NoopLine final : public line::LineInterface {
     std::int16_t CTS() override { return 0; }
     void DELAY(double ms) override {
         askedMs += ms;
-        line::preciseDelay(ms);
+        os::preciseDelay(ms);
     }
     void TIMEINIT() override {}
     void REALTIME() override {}
     void NORMALTIME() override {}
     bool isOpen() const override { return true; }
-    std::int64_t nowNs() const override { return line::monotonicNs(); }
+    std::int64_t nowNs() const override { return os::monotonicNs(); }
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -54,7 +54,7 @@ void overshoot(double ms, int samples) {
     us.reserve(static_cast<std::size_t>(samples));
     for (int i = 0; i < samples; ++i) {
         const auto start = Clock::now();
-        line::preciseDelay(ms);
+        os::preciseDelay(ms);
         const double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         us.push_back(took - ms * 1000.0);
     }
@@ -87,19 +87,19 @@ void ratio(const char* what, int repeats, F&& run) {
 }  // namespace
 
 int main() {
-    line::tightenTimerSlack();
+    os::tightenTimerSlack();
     overshoot(0.2, 5000);
     overshoot(2.2, 1000);
     overshoot(10, 200);
 
     const double cpu0 = threadCpuSeconds();
     const auto wall0 = Clock::now();
-    line::preciseDelay(2000);
+    os::preciseDelay(2000);
     const double cpu = threadCpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     std::printf("DELAY 2000 ms   CPU %.4f s of %.4f s = %.3f %%\n", cpu, wall, 100.0 * cpu / wall);
     std::printf("the stretch of a short wait spun now: %.1f us\n",
-                static_cast<double>(line::sleepMarginNs()) / 1000.0);
+                static_cast<double>(os::sleepMarginNs()) / 1000.0);
 
     ratio("i2cOut one byte", 200, [](NoopLine& l) { line::I2cBus(l).i2cOut(0x5A); });
     ratio("6-byte write frame", 50, [](NoopLine& l) { receiver::Receiver(l).AM_Tune_Freq(1000); });

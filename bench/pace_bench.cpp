@@ -13,7 +13,7 @@
 #include "line/adapters.h"
 #include "line/bus_pace.h"
 #include "line/port_text.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/probe/pace_search.h"
 #include "modes/rds/rds_reader.h"
 #include "modes/sweep/sweep.h"
@@ -52,11 +52,11 @@ double watchRate(double stepMs, double seconds) {
         board, {receiver::Band::Fm, 9140}, [&board] { return board.clock().nowNs(); }, setup);
     if (watch.start() != 0) return 0;
     const std::int64_t startNs = board.clock().nowNs();
-    const std::int64_t untilNs = startNs + line::nsOfMs(seconds * 1000);
+    const std::int64_t untilNs = startNs + os::nsOfMs(seconds * 1000);
     long readings = 0;
     modes::WatchReading r;
     while (board.clock().nowNs() < untilNs && watch.next(r)) ++readings;
-    return static_cast<double>(readings) / line::secondsOfNs(board.clock().nowNs() - startNs);
+    return static_cast<double>(readings) / os::secondsOfNs(board.clock().nowNs() - startNs);
 }
 
 modes::RdsReading rdsAt(double stepMs, double seconds) {

@@ -9,7 +9,7 @@
 #include "bench_board.h"
 #include "line/adapters.h"
 #include "line/bus_cost.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/rds/rds_reader.h"
 #include "rds/decoder.h"
 #include "receiver/bus_budget.h"

@@ -17,8 +17,8 @@
 
 #include "fake_uart.h"
 #include "line/forwarding_line.h"
-#include "line/precise_wait.h"
-#include "line/serial_line.h"
+#include "os/precise_wait.h"
+#include "serial/serial_line.h"
 #include "receiver/receiver.h"
 
 namespace {
@@ -38,12 +38,12 @@ class QtSetterLine final : public line::LineInterface {
     std::int16_t CTS() override {
         return port_.pinoutSignals().testFlag(QSerialPort::ClearToSendSignal) ? 1 : 0;
     }
-    void DELAY(double ms) override { line::preciseDelay(ms); }
+    void DELAY(double ms) override { os::preciseDelay(ms); }
     void TIMEINIT() override {}
     void REALTIME() override {}
     void NORMALTIME() override {}
     bool isOpen() const override { return port_.isOpen(); }
-    std::int64_t nowNs() const override { return line::monotonicNs(); }
+    std::int64_t nowNs() const override { return os::monotonicNs(); }
 
   private:
     QSerialPort port_;
@@ -117,7 +117,7 @@ void measure(const char* name, line::LineInterface& line, testing_support::FakeU
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    line::tightenTimerSlack();
+    os::tightenTimerSlack();
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         std::fprintf(stderr, "no pseudo-terminal\n");
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         measure("Qt setters", qt, uart);
     }
     {
-        line::SerialLine serial({QString(), device, QString(), QString()});
+        serial::SerialLine serial({QString(), device, QString(), QString()});
         serial.OPENCOM("COM2:9600,N,8,1");
         measure("direct", serial, uart);
     }

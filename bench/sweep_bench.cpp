@@ -18,7 +18,7 @@
 #include "line/adapters.h"
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/sweep/sweep.h"
 #include "receiver/bus_budget.h"
 #include "receiver/receiver.h"
@@ -63,7 +63,7 @@ void pollTail(line::LineInterface& l, line::BusPace p) {
     bus.i2cStop();
 }
 
-const double kChipMs = line::msOfNs(sim::ChipTiming{}.amChannelNs);
+const double kChipMs = os::msOfNs(sim::ChipTiming{}.amChannelNs);
 
 double limitOf(line::PortPace pace) {
     return 1000.0 / receiver::sweepChannelMs(receiver::Band::Am, pace);
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         const Measured& q = quiet[i];
         const Measured& l = loaded[i];
         std::printf("%-15s %9.2f %8.1f %9.1f %12.2f %11.2f %7.1f%% %11.2f %7.1f%% %9.2f\n", a.name,
-                    line::msOfNs(a.lineCallNs), line::msOfNs(pace.readBackNs),
+                    os::msOfNs(a.lineCallNs), os::msOfNs(pace.readBackNs),
                     ms(pace, statusFrame), limit, q.rate(), 100.0 * q.rate() / limit, l.rate(),
                     100.0 * l.rate() / limit, l.rate() / q.rate());
         status |= q.status | l.status;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 
 namespace line {
 namespace {
@@ -29,7 +29,7 @@ class CountingLine final : public LineInterface {
     void DELAY(double ms) override {
         if (!(ms > 0)) return;
         cost.waitsMs += ms;
-        nowNs_ += nsOfMs(ms);
+        nowNs_ += os::nsOfMs(ms);
     }
     void TIMEINIT() override {}
     void REALTIME() override {}
@@ -51,7 +51,7 @@ class CountingLine final : public LineInterface {
 BusCost busCostOf(const BusSequence& sequence, PortPace port) {
     CountingLine counting(port);
     sequence(counting, port.pace);
-    counting.cost.timeMs = msOfNs(counting.nowNs());
+    counting.cost.timeMs = os::msOfNs(counting.nowNs());
     return counting.cost;
 }
 

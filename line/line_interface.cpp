@@ -1,6 +1,6 @@
 #include "line/line_interface.h"
 
-#include "line/process_priority.h"
+#include "os/process_priority.h"
 #include "line/read_back.h"
 
 namespace line {
@@ -31,7 +31,7 @@ std::vector<bool> LineInterface::runSteps(const std::vector<LineStep>& steps,
                 samples.push_back((late ? ctsAfter(*this, sdaMovedNs) : CTS()) != 0);
                 break;
             case LineStep::Kind::Breath:
-                yieldAtRealtime();
+                os::yieldAtRealtime();
                 break;
         }
     }

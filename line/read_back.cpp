@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "line/i2c_bus.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 
 namespace line {
 namespace {
@@ -111,7 +111,7 @@ class Measurement {
             if (allAtOnce && edge == 1) break;  // it follows at once: nothing to wait for
             if (!allAtOnce) {
                 const std::int64_t slowest = *std::max_element(edges_.begin(), edges_.end());
-                line_.DELAY(msOfNs(slowest) * (edge + 1) / kStaggerParts);
+                line_.DELAY(os::msOfNs(slowest) * (edge + 1) / kStaggerParts);
             }
         }
         r_.fastestNs = *std::min_element(edges_.begin(), edges_.end());
@@ -180,7 +180,7 @@ std::int16_t ctsAfter(LineInterface& line, std::int64_t sdaMovedNs) {
     const std::int64_t delayNs = line.readBack().delayNs;
     if (delayNs > 0) {
         const std::int64_t waited = line.nowNs() - sdaMovedNs;
-        if (waited < delayNs) line.DELAY(msOfNs(delayNs - waited));
+        if (waited < delayNs) line.DELAY(os::msOfNs(delayNs - waited));
     }
     return line.CTS();
 }

@@ -2,7 +2,7 @@
 
 #include "line/bus_cost.h"
 #include "line/i2c_bus.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "receiver/commands.h"
 #include "receiver/poll_bound.h"
 
@@ -18,10 +18,10 @@ namespace {
 Steps<TuneOutcome> outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstPollNs,
                              bool verdict) {
     line::LineInterface& line = rx.line();
-    PollBound bound(line, line.nowNs() + line::nsOfMs(timeoutMs), firstPollNs);
+    PollBound bound(line, line.nowNs() + os::nsOfMs(timeoutMs), firstPollNs);
     const auto untilFirstPoll = [&] {
         const std::int64_t now = line.nowNs();
-        return pause(firstPollNs > now ? line::msOfNs(firstPollNs - now) : 0);
+        return pause(firstPollNs > now ? os::msOfNs(firstPollNs - now) : 0);
     };
     const auto poll = [&] {
         bound.pollBegins();
@@ -92,7 +92,7 @@ Steps<TuneOutcome> tuneSteps(Receiver& rx, Band band, int channel, double timeou
             .timeMs;
     const bool verdictFirst = verdictMs + leadMs <= range.tuneMs;
     const std::int64_t firstPollAfterNs =
-        line::nsOfMs(range.tuneMs - leadMs + pollMarginMs(pace.pace));
+        os::nsOfMs(range.tuneMs - leadMs + pollMarginMs(pace.pace));
     if (verdictFirst) co_await nextTurn();
     const TuneOutcome outcome =
         co_await outcomeOf(rx, timeoutMs, rx.line().nowNs() + firstPollAfterNs, verdictFirst);

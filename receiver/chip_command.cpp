@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "receiver/commands.h"
 #include "receiver/word_bytes.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "line/line_interface.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "receiver/commands.h"
 
 namespace receiver {
@@ -41,8 +41,8 @@ class PollBound {
 inline PollBound clearToSendBound(const line::LineInterface& line,
                                   double boundMs = si4735::kClearToSendBoundMs) {
     const std::int64_t startNs = line.nowNs();
-    return PollBound(line, startNs + line::nsOfMs(boundMs),
-                     startNs + line::nsOfMs(si4735::kSlowestCommandMs));
+    return PollBound(line, startNs + os::nsOfMs(boundMs),
+                     startNs + os::nsOfMs(si4735::kSlowestCommandMs));
 }
 
 }  // namespace receiver

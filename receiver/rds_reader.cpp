@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "receiver/bands.h"
 #include "receiver/chip_command.h"
 #include "receiver/commands.h"
@@ -24,7 +24,7 @@ constexpr std::pair<int, int> kRdsProperties[] = {
 constexpr std::size_t kPropertyCount = std::size(kRdsProperties);
 
 constexpr int kReplyBytes = 1 + kRdsStatusReplyBytes;
-const std::int64_t kGroupNs = line::nsOfMs(rds::kGroupMs);
+const std::int64_t kGroupNs = os::nsOfMs(rds::kGroupMs);
 
 }  // namespace
 
@@ -105,13 +105,13 @@ void RdsReader::finished(const Transfer& t) {
             if (!readyAfter(status)) return;
             // The tune takes its time: the FIFO holds the new channel's groups only after it.
             phase_ = Phase::TuneWait;
-            dueNs_ = startedNs_ + line::nsOfMs(kFmRange.tuneMs);
+            dueNs_ = startedNs_ + os::nsOfMs(kFmRange.tuneMs);
             return;
         case Phase::Property:
             // The status once the property can be set, then until CTS.
             phase_ = Phase::PropertyCts;
             bound_.emplace(clearToSendBound(rx_.line()));
-            dueNs_ = rx_.line().nowNs() + line::nsOfMs(kPropertyMs);
+            dueNs_ = rx_.line().nowNs() + os::nsOfMs(kPropertyMs);
             read(1);
             return;
         case Phase::PropertyCts:
@@ -188,13 +188,13 @@ void RdsReader::replyRead(const std::vector<int>& bytes) {
             ++counts_.blocks;
             if (ble >= rds::kUncorrectable) ++counts_.badBlocks;
         }
-        counts_.seconds = line::secondsOfNs(now - readingSinceNs_);
+        counts_.seconds = os::secondsOfNs(now - readingSinceNs_);
         onGroup(RdsGroupRead{s.group, lostBefore(number)});
         if (!running()) return;
     }
     // More groups waiting: on at once; else the next is a group's time after the last look.
     const bool more = s.hasGroup() && s.fifoUsed > 1;
-    askStatus(more ? now : polledNs_ + line::nsOfMs(rds::kGroupMs));
+    askStatus(more ? now : polledNs_ + os::nsOfMs(rds::kGroupMs));
 }
 
 int RdsReader::lostBefore(std::int64_t number) {

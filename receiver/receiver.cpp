@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "receiver/commands.h"
 #include "receiver/poll_bound.h"
 #include "receiver/word_bytes.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 
 namespace sim {
 
@@ -131,7 +131,7 @@ Signal BandModel::at(const std::vector<Station>& stations, int freq, std::int64_
     for (const Station& s : stations) {
         if (s.freq != freq) continue;
         if (s.fadeDb == 0 || s.fadePeriodS <= 0) return s.signal;
-        const double phase = 2 * std::numbers::pi * line::secondsOfNs(nowNs) / s.fadePeriodS;
+        const double phase = 2 * std::numbers::pi * os::secondsOfNs(nowNs) / s.fadePeriodS;
         const int down = static_cast<int>(std::lround(s.fadeDb * (1 - std::cos(phase)) / 2));
         return {s.signal.rssiDbuv - down, std::max(0, s.signal.snrDb - down)};
     }

@@ -187,7 +187,7 @@ void SimBoard::holdBusPriority(bool on) {
     if (config_.clock == SimClock::Mode::RealTime) busPriority_.hold(on, priority_);
 }
 std::string SimBoard::busPriority() const {
-    return busPriority_.held() ? line::describe(busPriority_.grant()) : std::string();
+    return busPriority_.held() ? os::describe(busPriority_.grant()) : std::string();
 }
 
 }  // namespace sim

@@ -6,7 +6,7 @@
 
 #include "line/adapters.h"
 #include "line/line_interface.h"
-#include "line/process_priority.h"
+#include "os/process_priority.h"
 #include "sim/adapter_model.h"
 #include "sim/band_model.h"
 #include "sim/chip_model.h"
@@ -155,8 +155,8 @@ class SimBoard final : public line::LineInterface {
     Wire sda_;
     bool txd_ = false;  // TXD held in space: the chip in reset
     bool breakRefused_ = false;
-    line::ProcessPriority priority_;
-    line::BusPriorityHolds busPriority_;
+    os::ProcessPriority priority_;
+    os::BusPriorityHolds busPriority_;
 };
 
 }  // namespace sim

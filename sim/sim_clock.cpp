@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "line/precise_wait.h"
-#include "line/time_units.h"
+#include "os/precise_wait.h"
+#include "os/time_units.h"
 
 namespace sim {
 
@@ -23,10 +23,10 @@ std::int64_t SimClock::nowNs() const {
 void SimClock::delay(double ms) {
     if (!(ms > 0.0)) return;
     if (mode_ == Mode::RealTime) {
-        line::preciseDelay(ms);
+        os::preciseDelay(ms);
         return;
     }
-    advance(line::nsAtLeastMs(std::fmin(ms, kMaxDelayMs)));
+    advance(os::nsAtLeastMs(std::fmin(ms, kMaxDelayMs)));
 }
 
 void SimClock::advance(std::int64_t ns) {
@@ -36,7 +36,7 @@ void SimClock::advance(std::int64_t ns) {
 void SimClock::spend(std::int64_t ns) {
     if (ns <= 0) return;
     if (mode_ == Mode::RealTime) {
-        line::preciseDelay(line::msOfNs(ns));
+        os::preciseDelay(os::msOfNs(ns));
         return;
     }
     advance(ns);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks the rooms of the house and their size. Prints each rule broken and exits 1, else 0.
-#   - Includes run one way: app -> modes -> window -> receiver -> line -> rds; sim sees line alone
-#     (its RDS encoder shares nothing with the decoder it is to check); rds sees nothing else.
+#   - Includes run one way: app -> modes -> window -> receiver -> line -> os, the serial backends
+#     (serial) and the recorders (trace) beside the receiver, above the line layer, and neither
+#     seeing the other; the window sees the receiver alone (its port only through PortSession);
+#     sim sees line and os alone (its RDS encoder shares nothing with the decoder it is to check);
+#     rds sees nothing else.
 #     Inside modes/, a mode's folder sees common/ and itself, the watch and the comparison also
 #     the sweep (its plans and its table); common/ sees only itself.
 #   - No function in any room, tests and benchmarks included, runs over 60 lines, but for the
@@ -19,9 +22,9 @@ say() {
   broken=1
 }
 
-declare -A rank=([rds]=-1 [line]=0 [receiver]=1 [window]=2 [modes]=3 [app]=4)
+declare -A rank=([rds]=-1 [os]=0 [line]=1 [trace]=2 [serial]=2 [receiver]=3 [window]=4 [modes]=5 [app]=6)
 rooms=()
-for room in app modes window receiver line sim rds; do
+for room in app modes window receiver serial trace line os sim rds; do
   [[ -d $room ]] && rooms+=("$room")
 done
 
@@ -54,7 +57,16 @@ while IFS=: read -r file included; do
   to=${included%%/*}
   [[ $to == "$top" && $top != modes ]] && continue
   if [[ $top == sim ]]; then
-    [[ $to == line ]] || say "$file includes $included: the simulated board sees the line layer alone"
+    [[ $to == line || $to == os ]] ||
+      say "$file includes $included: the simulated board sees the line layer and os alone"
+    continue
+  fi
+  if [[ $top == window && $to != receiver && $to != rds ]]; then
+    say "$file includes $included: the window reaches the bus through the receiver alone"
+    continue
+  fi
+  if [[ ($top == serial && $to == trace) || ($top == trace && $to == serial) ]]; then
+    say "$file includes $included: the serial backends and the recorders do not see each other"
     continue
   fi
   if [[ $to == sim ]]; then
@@ -69,7 +81,7 @@ while IFS=: read -r file included; do
   fi
   ((${rank[$to]} <= ${rank[$top]})) || say "$file includes $included: $top is below $to"
 done < <(find "${rooms[@]}" -name '*.h' -o -name '*.cpp' | sort |
-  xargs grep -HoE '^#include "(app|modes|window|receiver|line|sim|rds)/[^"]+"')
+  xargs grep -HoE '^#include "(app|modes|window|receiver|serial|trace|line|os|sim|rds)/[^"]+"')
 
 # Function bodies: from a line that opens one (a signature's "{", not a control statement or a
 # type) to its closing brace, braces counted outside strings, characters and comments.

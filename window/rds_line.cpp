@@ -149,11 +149,11 @@ void RdsLine::scheduleNext() {
     }
     const std::int64_t since = reader_.readingSinceNs();
     if (reader_.counts().groups == 0 && since >= 0 &&
-        line::msOfNs(rx_.line().nowNs() - since) > kNoRdsMs && label_->text().isEmpty()) {
+        os::msOfNs(rx_.line().nowNs() - since) > kNoRdsMs && label_->text().isEmpty()) {
         showWord(QStringLiteral("kein RDS"));
     }
     const std::int64_t waitNs = reader_.waitNs();
-    stepTimer_.start(waitNs > 0 ? static_cast<int>(std::ceil(line::msOfNs(waitNs))) : 0);
+    stepTimer_.start(waitNs > 0 ? static_cast<int>(std::ceil(os::msOfNs(waitNs))) : 0);
 }
 
 void RdsLine::show() {

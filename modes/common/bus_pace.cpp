@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "line/port_text.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 
 namespace modes {
 
@@ -31,7 +31,7 @@ PortPaces::PortPaces(std::optional<BusStepChoice> given, PortSettings* settings,
 
 line::BusPace PortPaces::operator()(int port, const line::ReadBack& readBack) {
     const line::BusPace pace = chosen(port);
-    const double callMs = line::msOfNs(readBack.lineCallNs);
+    const double callMs = os::msOfNs(readBack.lineCallNs);
     if (!readBack.measured || !pace.fasterThanStandard() || callMs <= pace.stepMs()) return pace;
     if (!toldCalls_.insert(port).second) return pace;
     char text[200];

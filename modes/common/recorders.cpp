@@ -44,7 +44,7 @@ bool Recorders::install(const std::string& program, const ModeRow& row, const Op
     line_ = &backend.line;
     if (!options.vcdPath.isEmpty()) {
         trace_ =
-            std::make_unique<line::TraceLine>(*line_, options.vcdPath.toStdString(), backend.nowNs);
+            std::make_unique<trace::TraceLine>(*line_, options.vcdPath.toStdString(), backend.nowNs);
         if (!trace_->ok()) {
             cannotWrite(program, "trace", options.vcdPath,
                         QString::fromLocal8Bit(std::strerror(errno)));
@@ -63,7 +63,7 @@ bool Recorders::install(const std::string& program, const ModeRow& row, const Op
             }
         }
         std::ostream& sink = toStderr ? std::cerr : logFile_;
-        frames_ = std::make_unique<line::FrameLog>(*line_, backend.nowNs,
+        frames_ = std::make_unique<trace::FrameLog>(*line_, backend.nowNs,
                                                    [&sink](const std::string& text) {
                                                        sink << text << '\n' << std::flush;
                                                    });

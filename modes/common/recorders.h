@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "line/frame_log.h"
+#include "trace/frame_log.h"
 #include "line/line_interface.h"
-#include "line/trace_line.h"
+#include "trace/trace_line.h"
 #include "modes/common/mode.h"
 
 namespace modes {
@@ -31,9 +31,9 @@ class Recorders {
 
   private:
     line::LineInterface* line_ = nullptr;
-    std::unique_ptr<line::TraceLine> trace_;
+    std::unique_ptr<trace::TraceLine> trace_;
     std::ofstream logFile_;
-    std::unique_ptr<line::FrameLog> frames_;
+    std::unique_ptr<trace::FrameLog> frames_;
     std::unique_ptr<line::LineInterface> report_;
 };
 

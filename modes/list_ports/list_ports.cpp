@@ -3,24 +3,24 @@
 #include <cstdio>
 #include <ostream>
 
-#include "line/port_list.h"
+#include "serial/port_list.h"
 
 namespace modes {
 
-std::vector<std::string> portListing(const std::vector<line::SerialPortRecord>& ports,
-                                     const line::SerialLine::PortMap& map) {
+std::vector<std::string> portListing(const std::vector<serial::SerialPortRecord>& ports,
+                                     const serial::SerialLine::PortMap& map) {
     std::vector<std::string> lines;
     std::vector<bool> mappedFound(map.size(), false);
-    const auto comOf = [&](const line::SerialPortRecord& r) {
+    const auto comOf = [&](const serial::SerialPortRecord& r) {
         std::string com;
         for (std::size_t i = 0; i < map.size(); ++i) {
-            if (line::realDevicePath(map[i]) != line::realDevicePath(r.device)) continue;
+            if (serial::realDevicePath(map[i]) != serial::realDevicePath(r.device)) continue;
             mappedFound[i] = true;
             com += (com.empty() ? "COM" : ",COM") + std::to_string(i + 1);
         }
         return com.empty() ? std::string("-") : com;
     };
-    for (const line::SerialPortRecord& r : ports) {
+    for (const serial::SerialPortRecord& r : ports) {
         std::string known;
         const auto add = [&known](const std::string& part) {
             if (!part.empty()) known += (known.empty() ? "" : "; ") + part;
@@ -40,7 +40,7 @@ std::vector<std::string> portListing(const std::vector<line::SerialPortRecord>& 
         std::snprintf(head, sizeof head, "%-16s %-5s ", r.device.toLocal8Bit().constData(),
                       comOf(r).c_str());
         lines.push_back(head + (known.empty() ? std::string("(nothing more known)") : known));
-        if (const line::AdapterProfile* adapter = line::adapterOf(r)) {
+        if (const line::AdapterProfile* adapter = serial::adapterOf(r)) {
             lines.push_back(std::string(23, ' ') + adapter->chip + ": " + adapter->meaning);
         }
     }

@@ -5,7 +5,7 @@
 
 #include "line/bus_cost.h"
 #include "line/bus_pace.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "rds/group.h"
 #include "receiver/band_startup.h"
 #include "receiver/bus_budget.h"
@@ -34,7 +34,7 @@ void restartChip(receiver::Receiver& rx) {
 PaceSearch searchPace(receiver::PortSession& session) {
     line::LineInterface& line = session.line();
     PaceSearch s;
-    s.lineCallMs = line::msOfNs(line.readBack().lineCallNs);
+    s.lineCallMs = os::msOfNs(line.readBack().lineCallNs);
     std::optional<receiver::ChipRevision> reference;
     for (const double step : line::kTriedStepsMs) {
         if (!line.isOpen()) break;

@@ -8,7 +8,7 @@
 #include "line/i2c_transfer.h"
 #include "line/port_text.h"
 #include "line/read_back.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/common/bus_text.h"
 #include "modes/probe/pace_search.h"
 #include "receiver/band_startup.h"
@@ -157,12 +157,12 @@ void checkReadBack(const line::LineInterface& line, Report& report) {
         report.ok("read-back", "CTS follows SDA at once (" + std::to_string(r.edges) + " edges)");
         return;
     }
-    std::string text = format("CTS shows SDA %.1f to %.1f ms late", line::msOfNs(r.fastestNs),
-                              line::msOfNs(r.slowestNs));
+    std::string text = format("CTS shows SDA %.1f to %.1f ms late", os::msOfNs(r.fastestNs),
+                              os::msOfNs(r.slowestNs));
     text += " (" + std::to_string(r.edges) +
             " edges): the adapter answers from a modem status it "
             "caches; each read of the bus waits " +
-            format("%.1f ms after SDA moves", line::msOfNs(r.delayNs));
+            format("%.1f ms after SDA moves", os::msOfNs(r.delayNs));
     if (r.slowestNs >= kLatencyTimerNs) {
         text +=
             "; this late is an FTDI adapter's latency timer (16 ms by default on Windows): set "
@@ -195,7 +195,7 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
                                   .timeMs;
     const std::int64_t startNs = line.nowNs();
     receiver::BandStartup(rx, [](int) {}).resetChip();
-    const double lateMs = line::msOfNs(line.nowNs() - startNs) - expectedMs;
+    const double lateMs = os::msOfNs(line.nowNs() - startNs) - expectedMs;
     if (answersInReset) {
         report.fail("reset",
                     "the chip answers while TXD holds it in reset: TXD wire, the reset "
@@ -252,10 +252,10 @@ void checkTiming(line::LineInterface& line, const std::string& priority, Report&
     const auto status = [](line::LineInterface& l, line::BusPace p) {
         receiver::Receiver(l, p).AM_Tune_Status();
     };
-    std::string text = format("one line call %.4f ms, one CTS read %.4f ms", line::msOfNs(callNs),
-                              line::msOfNs(readNs));
+    std::string text = format("one line call %.4f ms, one CTS read %.4f ms", os::msOfNs(callNs),
+                              os::msOfNs(readNs));
     if (pace.readBackNs > 0) {
-        text += format(", CTS %.1f ms late", line::msOfNs(pace.readBackNs));
+        text += format(", CTS %.1f ms late", os::msOfNs(pace.readBackNs));
     }
     text += format(": one byte %.2f ms, one tune frame %.1f ms, one tune status %.1f ms",
                    at(pace, byte), at(pace, tune), at(pace, status));
@@ -264,7 +264,7 @@ void checkTiming(line::LineInterface& line, const std::string& priority, Report&
         text += format(" (%.1f times a built-in port's %.1f ms: the bench works, only slower)",
                        factor, at({}, status));
     }
-    if (line::msOfNs(callNs) > line::kTriedStepsMs[1]) {
+    if (os::msOfNs(callNs) > line::kTriedStepsMs[1]) {
         text += "; a line call outlasts any shorter bus step, so a shorter one gains nothing here";
     }
     if (!priority.empty()) text += "; priority: " + priority;

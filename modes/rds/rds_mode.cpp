@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/common/terminal.h"
 #include "modes/rds/rds_panel.h"
 #include "modes/rds/rds_reader.h"
@@ -74,7 +74,7 @@ int runRead(ModeContext& c) {
         return stop() || readerGone;
     };
     Panel panel(c.out);
-    std::int64_t drawnNs = c.backend.nowNs() - line::nsOfMs(kPanelMs);
+    std::int64_t drawnNs = c.backend.nowNs() - os::nsOfMs(kPanelMs);
     setup.onGroup = [&](const receiver::RdsGroupRead& g, const RdsReading& sofar) {
         const rds::JsonObject fields = receiver::decodeRead(decoder, g);
         if (hex) {
@@ -82,7 +82,7 @@ int runRead(ModeContext& c) {
         } else if (json) {
             if (!fields.empty()) c.out << fields.text() << '\n' << std::flush;
         } else if (const std::int64_t now = c.backend.nowNs();
-                   now - drawnNs >= line::nsOfMs(kPanelMs)) {
+                   now - drawnNs >= os::nsOfMs(kPanelMs)) {
             panel.draw(decoder.station(), sofar);
             drawnNs = now;
         }

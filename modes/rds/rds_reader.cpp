@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/common/bus_text.h"
 #include "receiver/channel_tune.h"
 #include "receiver/commands.h"
@@ -62,16 +62,16 @@ RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
     };
     reader.start();
     const std::int64_t endNs =
-        setup.seconds > 0 ? line.nowNs() + line::nsOfMs(setup.seconds * 1000) : -1;
+        setup.seconds > 0 ? line.nowNs() + os::nsOfMs(setup.seconds * 1000) : -1;
     const auto noRdsYet = [&] {
         return reader.counts().groups == 0 && reader.readingSinceNs() >= 0 &&
-               line::msOfNs(line.nowNs() - reader.readingSinceNs()) > setup.noRdsMs;
+               os::msOfNs(line.nowNs() - reader.readingSinceNs()) > setup.noRdsMs;
     };
     // A step is a whole transaction: time up or a stop, the reading ends between two.
     const auto timeLeft = [&] { return endNs < 0 || line.nowNs() < endNs; };
     while (!setup.stopRequested() && timeLeft() && !noRdsYet()) {
         if (const std::int64_t waitNs = reader.waitNs(); waitNs > 0) {
-            rx.wait(line::msOfNs(endNs < 0 ? waitNs : std::min(waitNs, endNs - line.nowNs())));
+            rx.wait(os::msOfNs(endNs < 0 ? waitNs : std::min(waitNs, endNs - line.nowNs())));
             continue;
         }
         reader.step();
@@ -81,7 +81,7 @@ RdsReading runRds(line::LineInterface& line, const RdsSetup& setup) {
     reader.stop();
     static_cast<receiver::RdsCounts&>(r) = reader.counts();
     r.seconds = reader.readingSinceNs() >= 0
-                    ? line::secondsOfNs(line.nowNs() - reader.readingSinceNs())
+                    ? os::secondsOfNs(line.nowNs() - reader.readingSinceNs())
                     : 0.0;
     if (r.groups == 0) {
         const std::string within = noRdsYet() ? " within " + secondsText(setup.noRdsMs)

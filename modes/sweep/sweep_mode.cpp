@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/common/result_file.h"
 #include "modes/common/terminal.h"
 #include "modes/sweep/coil_advice.h"
@@ -45,7 +45,7 @@ SweepSetup setupFor(ModeContext& c, Band band, Results& results, std::int64_t& s
                 !results.table.write(csvLine(band, row) + '\n') || !results.table.keep();
         }
         if (progress) {
-            const double seconds = line::secondsOfNs(c.backend.nowNs() - startNs);
+            const double seconds = os::secondsOfNs(c.backend.nowNs() - startNs);
             std::fprintf(stderr, "\r%s",
                          progressLine(done, total, seconds, terminalColumns()).c_str());
             std::fflush(stderr);
@@ -106,7 +106,7 @@ int runSweepMode(ModeContext& c) {
         std::fprintf(stderr, "%s: %s\n", c.program.c_str(), result.message.c_str());
     }
     if (result.rows.empty()) return result.status;
-    const double seconds = line::secondsOfNs(c.backend.nowNs() - startNs);
+    const double seconds = os::secondsOfNs(c.backend.nowNs() - startNs);
     const QString note = summarize(c.program, plan, result, seconds);
     if (results.picture.isOpen()) {
         const QByteArray png = sweepChartPng(plan, result.rows, note);

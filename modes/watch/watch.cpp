@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "line/port_text.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/common/bus_port.h"
 #include "modes/common/bus_text.h"
 #include "modes/sweep/sweep_table.h"
@@ -169,7 +169,7 @@ std::string watchCsvHeader(Band band) {
 
 std::string watchCsvLine(Band band, const WatchReading& r) {
     char time[32];
-    std::snprintf(time, sizeof time, "%.3f,", line::secondsOfNs(r.sinceStartNs));
+    std::snprintf(time, sizeof time, "%.3f,", os::secondsOfNs(r.sinceStartNs));
     SweepRow row;
     if (!r.answered) {  // no frequency either: the reply was a silent bus's 0xFF
         row.channel = SweepRow::kNoFrequency;

@@ -7,7 +7,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 
 namespace modes {
 namespace {
@@ -79,7 +79,7 @@ WatchChart::WatchChart(const WatchPlan& plan, QWidget* parent)
 
 void WatchChart::add(const WatchReading& r) {
     if (!r.answered) return;
-    const double t = line::secondsOfNs(r.sinceStartNs);
+    const double t = os::secondsOfNs(r.sinceStartNs);
     signal_->append(t, r.readings.RSSI);
     snr_->append(t, r.readings.SNR);
     // An inductance worked out at an end stop is only a bound: a gap, not a point.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/common/result_file.h"
 #include "modes/common/terminal.h"
 #include "modes/common/termination.h"
@@ -76,7 +76,7 @@ class Session {
         if (!watch_.message().empty() && status_ != 0 && !logFailed_) {
             std::fprintf(stderr, "%s: %s\n", c_.program.c_str(), watch_.message().c_str());
         }
-        const double seconds = line::secondsOfNs(last_.sinceStartNs);
+        const double seconds = os::secondsOfNs(last_.sinceStartNs);
         std::fprintf(stderr, "%s: %d readings in %.1f s (%.1f a second), peak %d dBuV\n",
                      c_.program.c_str(), readings_, seconds,
                      seconds > 0 ? readings_ / seconds : 0.0, last_.peakRssi);

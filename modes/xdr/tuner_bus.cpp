@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/xdr/xdr_lines.h"
 
 namespace modes::xdr {
@@ -122,7 +122,7 @@ void TunerBus::turn() {
             stepOperation();
         } else if (tuner_.starting() && now >= signalDueNs_) {
             say({noSignalLine(tuner_.state().forcedMono)});
-            signalDueNs_ = now + std::max(signalPeriodNs_, line::nsOfMs(tuner_.state().intervalMs));
+            signalDueNs_ = now + std::max(signalPeriodNs_, os::nsOfMs(tuner_.state().intervalMs));
         }
         return;
     }
@@ -173,7 +173,7 @@ void TunerBus::stepOperation() {
     op_->busNs += after - before;
     spend(op_->kind, after - before);
     if (!op_->steps.done()) {
-        op_->dueNs = after + line::nsOfMs(pauseMs);
+        op_->dueNs = after + os::nsOfMs(pauseMs);
         return;
     }
     if (op_->kind == Kind::Signal) {
@@ -182,7 +182,7 @@ void TunerBus::stepOperation() {
         signalCostNs_ = signalCostNs_ == 0 ? op_->busNs
                                            : signalCostNs_ + (op_->busNs - signalCostNs_) / 8;
         signalPeriodNs_ = std::max(
-            line::nsOfMs(tuner_.state().intervalMs),
+            os::nsOfMs(tuner_.state().intervalMs),
             static_cast<std::int64_t>(static_cast<double>(signalCostNs_) / kSignalShare));
         signalDueNs_ = std::max(signalDueNs_ + signalPeriodNs_, after - signalPeriodNs_);
     }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/xdr/xdr_lines.h"
 #include "modes/xdr/xdr_login.h"
 
@@ -289,7 +289,7 @@ void XdrServer::step() {
 
 void XdrServer::schedule() {
     const std::int64_t waitNs = bus_.nextTurnNs() - tuner_.receiver().line().nowNs();
-    const double ms = std::ceil(line::msOfNs(std::max<std::int64_t>(waitNs, 0)));
+    const double ms = std::ceil(os::msOfNs(std::max<std::int64_t>(waitNs, 0)));
     if (stepTimer_.isActive() && stepTimer_.remainingTime() <= ms) return;
     stepTimer_.start(static_cast<int>(ms));
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device_folders.h"
-#include "line/port_list.h"
+#include "serial/port_list.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(PortSettings, AGivenDeviceIsRememberedByItsStableNameUntilForgotten) {
                                              m.map[3].toStdString());
         const app::PortMapping forgotten =
             app::resolvePorts({{2, QStringLiteral("default")}}, later, f.places());
-        EXPECT_EQ(forgotten.map[1], line::SerialLine::defaultPortMap()[1]);
+        EXPECT_EQ(forgotten.map[1], serial::SerialLine::defaultPortMap()[1]);
         QString error;
         EXPECT_TRUE(later.sync(error));
     }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "line/port_text.h"
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "receiver/band_startup.h"
 #include "sim/sim_board.h"
 #include "watched_bus.h"
@@ -40,10 +40,10 @@ struct OnBoard {
     }
     // The steps run straight for `ms` on the board's clock, as a mode runs them.
     void run(double ms) {
-        const std::int64_t endNs = board.clock().nowNs() + line::nsOfMs(ms);
+        const std::int64_t endNs = board.clock().nowNs() + os::nsOfMs(ms);
         while (reader.running() && board.clock().nowNs() < endNs) {
             if (const std::int64_t waitNs = reader.waitNs(); waitNs > 0) {
-                rx.wait(line::msOfNs(waitNs));
+                rx.wait(os::msOfNs(waitNs));
             } else {
                 reader.step();
             }
@@ -136,7 +136,7 @@ TEST(RdsReader, EndsWhereTheChipRefusesDoesNotAnswerOrIsNeverReady) {
     const std::int64_t fromNs = b.board.clock().nowNs();
     b.run(60000);
     EXPECT_EQ(b.reader.state(), RdsReader::State::NotReady);
-    EXPECT_LT(b.board.clock().nowNs() - fromNs, line::nsOfMs(2000));
+    EXPECT_LT(b.board.clock().nowNs() - fromNs, os::nsOfMs(2000));
 }
 
 // A step is a whole transaction: a user's command comes between two. One between the reader's

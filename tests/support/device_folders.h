@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "line/port_list.h"
+#include "serial/port_list.h"
 
 namespace testing_support {
 
@@ -21,7 +21,7 @@ struct Folders {
     QTemporaryDir dev;
     QTemporaryDir ttys;
 
-    line::DevicePlaces places() const { return {dev.path(), byId.path(), ttys.path()}; }
+    serial::DevicePlaces places() const { return {dev.path(), byId.path(), ttys.path()}; }
     QString device(const char* name, const char* standsFor) {
         const QString path = dev.filePath(QString::fromLatin1(name));
         EXPECT_TRUE(QFile::link(QString::fromLatin1(standsFor), path));

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "line/process_priority.h"
-#include "line/realtime_kit.h"
+#include "os/process_priority.h"
+#include "os/realtime_kit.h"
 
 namespace {
 
@@ -40,16 +40,16 @@ std::string procScheduling() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    line::RealtimeKit kit;
-    line::setPriorityBroker(&kit);
-    line::ProcessPriority priority;
-    priority.raise(line::kBusRealtimePriority);
-    std::printf("granted: %s\n", line::describe(priority.grant()).c_str());
+    os::RealtimeKit kit;
+    os::setPriorityBroker(&kit);
+    os::ProcessPriority priority;
+    priority.raise(os::kBusRealtimePriority);
+    std::printf("granted: %s\n", os::describe(priority.grant()).c_str());
     std::printf("held: %s\n", procScheduling().c_str());
     std::fflush(stdout);
     if (argc > 1 && std::strcmp(argv[1], "--spin") == 0) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (line::realtimeGranted() && std::chrono::steady_clock::now() < until) {
+        while (os::realtimeGranted() && std::chrono::steady_clock::now() < until) {
         }
         std::printf("after spinning: %s\n", procScheduling().c_str());
     }

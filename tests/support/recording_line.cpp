@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 
 namespace testing_support {
 
@@ -47,7 +47,7 @@ std::int16_t RecordingLine::OPENCOM(const char* portText) {
 }
 
 void RecordingLine::DELAY(double ms) {
-    if (ms > 0) nowNs_ += line::nsOfMs(ms);
+    if (ms > 0) nowNs_ += os::nsOfMs(ms);
     record({LineCall::Delay, 0, ms});
 }
 

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "run_until.h"
 #include "sim/sim_board.h"
 #include "watched_bus.h"

@@ -1,7 +1,7 @@
 // One command frame to the simulated chip and what comes back (virtual clock).
 #include <gtest/gtest.h>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/command/chip_frame.h"
 #include "recording_line.h"
 #include "sim/sim_board.h"
@@ -88,7 +88,7 @@ TEST(ChipFrame, AChipThatNeverGetsClearToSendIsGivenUpAtTheBound) {
     EXPECT_GT(r.answer.polls, 2);
     EXPECT_EQ(r.line, "0x00  -") << "the last status polled, and no reply bytes";
     EXPECT_EQ(r.message, "the chip did not get clear to send within 1 s: the reply was not read");
-    const double ms = line::msOfNs(line.nowNs());
+    const double ms = os::msOfNs(line.nowNs());
     EXPECT_GE(ms, 1000);
     EXPECT_LT(ms, 1100) << "one poll past the bound at most";
 }

@@ -15,7 +15,7 @@ TEST(PortListing, EachPortWithWhatIsKnownAndTheComItIsMappedTo) {
     const QString byId = f.link(usb, "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
     const QString onboard = f.device("ttyS0", "/dev/full");
     const QString windowsStyle = f.device("ttyUSB1", "/dev/null");
-    std::vector<line::SerialPortRecord> ports(3);
+    std::vector<serial::SerialPortRecord> ports(3);
     ports[0].device = onboard;
     ports[1] = {usb,
                 byId,
@@ -29,7 +29,7 @@ TEST(PortListing, EachPortWithWhatIsKnownAndTheComItIsMappedTo) {
     ports[2].device = windowsStyle;
     ports[2].vendorId = 0x1a86;
     ports[2].productId = 0x7523;
-    const line::SerialLine::PortMap map{onboard, byId, QStringLiteral("/gone/ttyUSB1"),
+    const serial::SerialLine::PortMap map{onboard, byId, QStringLiteral("/gone/ttyUSB1"),
                                         QStringLiteral("/gone/ttyS3")};
     const std::vector<std::string> lines = modes::portListing(ports, map);
     ASSERT_EQ(lines.size(), 7u);

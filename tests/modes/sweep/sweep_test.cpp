@@ -8,8 +8,8 @@
 
 #include "line/adapters.h"
 #include "line/forwarding_line.h"
-#include "line/frame_log.h"
-#include "line/time_units.h"
+#include "trace/frame_log.h"
+#include "os/time_units.h"
 #include "modes/common/terminal.h"
 #include "modes/sweep/coil_advice.h"
 #include "sim/sim_board.h"
@@ -85,7 +85,7 @@ TEST(Sweep, AFasterBusReadsTheSameRowsOrStopsWhereTheBoardDoesNotHoldIt) {
         if (r.status == 0) {
             EXPECT_TRUE(board.slave().faults().empty()) << stepMs;
         }
-        return std::pair{r, line::secondsOfNs(board.clock().nowNs() - startNs)};
+        return std::pair{r, os::secondsOfNs(board.clock().nowNs() - startNs)};
     };
     const auto [standard, standardSeconds] = sweepAt(line::kStandardStepMs, {});
     const auto [fast, fastSeconds] = sweepAt(0.01, {});
@@ -337,7 +337,7 @@ TEST(Sweep, ATuneStatusWithoutAnAnswerOrWithoutADeviceIsNoRow) {
 TEST(Sweep, TheFirstPollFindsTheTuneCompleteAndChannelsFollowAtTheBusLimit) {
     sim::SimBoard board;
     std::vector<std::pair<std::int64_t, std::string>> frames;
-    line::FrameLog log(
+    trace::FrameLog log(
         board, [&board] { return board.clock().nowNs(); },
         [&](const std::string& l) {
             const auto at = l.find_first_not_of(' ');
@@ -362,7 +362,7 @@ TEST(Sweep, TheFirstPollFindsTheTuneCompleteAndChannelsFollowAtTheBusLimit) {
     }
     EXPECT_EQ(polls, 9) << "one poll a channel";
     for (std::size_t i = 1; i < rowAtNs.size(); ++i) {
-        const double ms = line::msOfNs(rowAtNs[i] - rowAtNs[i - 1]);
+        const double ms = os::msOfNs(rowAtNs[i] - rowAtNs[i - 1]);
         EXPECT_GT(ms, 203.6) << i;
         EXPECT_LT(ms, 203.6 + 8.2 + 1.0) << i;
     }

@@ -248,11 +248,11 @@ TEST(TunerBus, EveryAdapterServesCommandsSignalAndRdsWithinTheirBudget) {
         const std::int64_t startNs = rig.board.nowNs();
         const auto signalBefore = rig.bus.counts().signalBusNs;
         rig.run(kSeconds * 1000);
-        const double seconds = line::secondsOfNs(rig.board.nowNs() - startNs);
+        const double seconds = os::secondsOfNs(rig.board.nowNs() - startNs);
         const double signalPerS = static_cast<double>(rig.count('S', from)) / seconds;
         const double groupsPerS = static_cast<double>(rig.count('R', from)) / seconds;
         const double signalShare =
-            line::secondsOfNs(rig.bus.counts().signalBusNs - signalBefore) / seconds;
+            os::secondsOfNs(rig.bus.counts().signalBusNs - signalBefore) / seconds;
         // Commands at awkward moments: each a little later into the exchange in hand.
         std::int64_t slowestNs = 0;
         for (int k = 0; k < 5; ++k) {
@@ -272,7 +272,7 @@ TEST(TunerBus, EveryAdapterServesCommandsSignalAndRdsWithinTheirBudget) {
 
         std::printf("%-15s command %4.0f ms, signal %4.1f/s (%2.0f %% of the bus), groups %5.2f/s "
                     "(alone %5.2f/s)\n",
-                    adapter.name, line::msOfNs(slowestNs), signalPerS, signalShare * 100,
+                    adapter.name, os::msOfNs(slowestNs), signalPerS, signalShare * 100,
                     groupsPerS, alonePerS);
         EXPECT_LE(signalShare, 0.5) << adapter.name;
         // A driver that answers CTS from a status 16 ms old takes most of a second for a read of
@@ -283,7 +283,7 @@ TEST(TunerBus, EveryAdapterServesCommandsSignalAndRdsWithinTheirBudget) {
             continue;
         }
         EXPECT_GE(groupsPerS, alonePerS / 2) << adapter.name << ": alone " << alonePerS;
-        EXPECT_LE(line::msOfNs(slowestNs), adapter.lineCallNs == 0 ? 300 : 1000) << adapter.name;
+        EXPECT_LE(os::msOfNs(slowestNs), adapter.lineCallNs == 0 ? 300 : 1000) << adapter.name;
         EXPECT_GE(signalPerS, 2) << adapter.name;
     }
 }
@@ -334,19 +334,19 @@ TEST(TunerBus, ABandStartGoesAnExchangeATurnAndTheSignalLineKeepsItsBeat) {
         rig.bus.submit(0, command);
         // Turns as the server's loop takes them, each timed, until the reply's T and 0.5 s on.
         std::int64_t longestTurnNs = 0;
-        std::int64_t endNs = askedNs + line::nsOfMs(5000);
+        std::int64_t endNs = askedNs + os::nsOfMs(5000);
         while (rig.board.nowNs() < endNs) {
             const std::int64_t now = rig.board.nowNs();
             const std::int64_t next = rig.bus.nextTurnNs();
             if (next > now) {
-                rig.board.DELAY(line::msOfNs(std::min(next, endNs) - now));
+                rig.board.DELAY(os::msOfNs(std::min(next, endNs) - now));
                 continue;
             }
             rig.bus.turn();
             longestTurnNs = std::max(longestTurnNs, rig.board.nowNs() - now);
             const bool replied = rig.count('T', from) > 0;
-            if (replied && endNs > rig.board.nowNs() + line::nsOfMs(500)) {
-                endNs = rig.board.nowNs() + line::nsOfMs(500);
+            if (replied && endNs > rig.board.nowNs() + os::nsOfMs(500)) {
+                endNs = rig.board.nowNs() + os::nsOfMs(500);
             }
         }
         ASSERT_GT(rig.count('T', from), 0u) << command;
@@ -357,8 +357,8 @@ TEST(TunerBus, ABandStartGoesAnExchangeATurnAndTheSignalLineKeepsItsBeat) {
             longestGapNs = std::max(longestGapNs, rig.heard[i].first - lastNs);
             lastNs = rig.heard[i].first;
         }
-        EXPECT_LE(line::msOfNs(longestTurnNs), 100) << command;
-        EXPECT_LT(line::msOfNs(longestGapNs), 300) << command;
+        EXPECT_LE(os::msOfNs(longestTurnNs), 100) << command;
+        EXPECT_LT(os::msOfNs(longestGapNs), 300) << command;
     }
 }
 

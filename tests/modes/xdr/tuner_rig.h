@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "line/time_units.h"
+#include "os/time_units.h"
 #include "modes/xdr/tuner_bus.h"
 #include "modes/xdr/xdr_tuner.h"
 #include "receiver/port_session.h"
@@ -39,11 +39,11 @@ struct TunerRig {
 
     // Turns the bus for `ms` of the board's time.
     void run(double ms) {
-        const std::int64_t end = board.nowNs() + line::nsOfMs(ms);
+        const std::int64_t end = board.nowNs() + os::nsOfMs(ms);
         while (board.nowNs() < end) {
             const std::int64_t next = bus.nextTurnNs();
             if (next > board.nowNs()) {
-                board.DELAY(line::msOfNs(std::min(next, end) - board.nowNs()));
+                board.DELAY(os::msOfNs(std::min(next, end) - board.nowNs()));
             } else {
                 bus.turn();
             }
@@ -52,7 +52,7 @@ struct TunerRig {
     // Turns the bus until `done` or `ms` of the board's time have passed.
     template <class Done>
     bool runUntil(Done done, double ms) {
-        const std::int64_t end = board.nowNs() + line::nsOfMs(ms);
+        const std::int64_t end = board.nowNs() + os::nsOfMs(ms);
         while (!done()) {
             if (board.nowNs() >= end) return false;
             run(1);
