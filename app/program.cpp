@@ -6,7 +6,7 @@
 #if defined(__linux__)
 #include "os/realtime_kit.h"
 #endif
-#include "modes/common/bus_pace.h"
+#include "modes/common/pace_choice.h"
 #include "modes/common/recorders.h"
 #include "modes/common/termination.h"
 #include "modes/common/toolkit.h"
@@ -36,7 +36,7 @@ int runProgram(int& argc, char** argv, const std::string& program, const Command
     const auto app = modes::startToolkit(toolkit, argc, argv, program, backend.desktopId);
     std::optional<modes::BusStepChoice> given;
     if (!options.busStep.isEmpty()) given = modes::parseBusStep(options.busStep);
-    modes::PortPaces paces(given, backend.settings, [&program](const std::string& text) {
+    modes::PaceChooser paces(given, backend.settings, [&program](const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
     });
     modes::ModeContext context{

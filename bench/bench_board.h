@@ -22,7 +22,7 @@ inline sim::BoardConfig boardBehind(const line::AdapterProfile& adapter,
 }
 
 // The adapter's own pace: its line calls, its CTS reads and how late its CTS is at worst.
-inline line::PortPace paceOf(const line::AdapterProfile& a) {
+inline line::PortTiming paceOf(const line::AdapterProfile& a) {
     const std::int64_t late = a.cts == line::CtsReport::Cached ? a.ctsReportNs + a.ctsPollNs : 0;
     return {a.lineCallNs, late, a.ctsReadNs, {}};
 }

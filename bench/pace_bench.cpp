@@ -15,7 +15,7 @@
 #include "line/port_text.h"
 #include "os/time_units.h"
 #include "modes/probe/pace_search.h"
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "modes/sweep/sweep.h"
 #include "modes/watch/watch.h"
 #include "rds/group.h"

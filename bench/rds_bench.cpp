@@ -10,7 +10,7 @@
 #include "line/adapters.h"
 #include "line/bus_cost.h"
 #include "os/time_units.h"
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "rds/decoder.h"
 #include "receiver/bus_budget.h"
 #include "sim/sim_board.h"

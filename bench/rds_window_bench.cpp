@@ -12,7 +12,7 @@
 
 #include "bench_board.h"
 #include "line/adapters.h"
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "sim/sim_board.h"
 #include "window/main_window.h"
 #include "window/message_box.h"

@@ -40,7 +40,7 @@ Measured sweep(const line::AdapterProfile& adapter, const char* plan) {
     return {s.result.rows.size(), s.seconds, s.result.status};
 }
 
-double ms(line::PortPace pace, void (*sequence)(line::LineInterface&, line::BusPace)) {
+double ms(line::PortTiming pace, void (*sequence)(line::LineInterface&, line::BusPace)) {
     return line::busCostOf(sequence, pace).timeMs;
 }
 void tuneFrame(line::LineInterface& l, line::BusPace p) {
@@ -65,7 +65,7 @@ void pollTail(line::LineInterface& l, line::BusPace p) {
 
 const double kChipMs = os::msOfNs(sim::ChipTiming{}.amChannelNs);
 
-double limitOf(line::PortPace pace) {
+double limitOf(line::PortTiming pace) {
     return 1000.0 / receiver::sweepChannelMs(receiver::Band::Am, pace);
 }
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!adaptersOnly) {
         const Measured m = sweep(line::kBuiltInUart, "AM:531-1602:9");
-        const line::PortPace pace{};
+        const line::PortTiming pace{};
         const double limit = limitOf(pace);
         const double confirmedLimit =
             1000.0 / (ms(pace, tuneFrame) + kChipMs + ms(pace, pollTail) + ms(pace, statusFrame));
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < line::kAdapterProfiles.size(); ++i) {
         const line::AdapterProfile& a = line::kAdapterProfiles[i];
         if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
-        const line::PortPace pace = paceOf(a);
+        const line::PortTiming pace = paceOf(a);
         const double limit = limitOf(pace);
         const Measured& q = quiet[i];
         const Measured& l = loaded[i];

@@ -23,7 +23,7 @@
 #include "bench_board.h"
 #include "line/adapters.h"
 #include "modes/probe/pace_search.h"
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "modes/xdr/xdr_login.h"
 #include "modes/xdr/xdr_server.h"
 #include "modes/xdr/xdr_tuner.h"

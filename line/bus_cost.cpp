@@ -9,7 +9,7 @@ namespace {
 
 class CountingLine final : public LineInterface {
   public:
-    explicit CountingLine(PortPace pace) : pace_(pace) {
+    explicit CountingLine(PortTiming pace) : pace_(pace) {
         ReadBack r;
         r.measured = true;
         r.delayNs = pace.readBackNs;
@@ -42,13 +42,13 @@ class CountingLine final : public LineInterface {
         ++cost.lineCalls;
         nowNs_ += pace_.lineCallNs;
     }
-    PortPace pace_;
+    PortTiming pace_;
     std::int64_t nowNs_ = 0;
 };
 
 }  // namespace
 
-BusCost busCostOf(const BusSequence& sequence, PortPace port) {
+BusCost busCostOf(const BusSequence& sequence, PortTiming port) {
     CountingLine counting(port);
     sequence(counting, port.pace);
     counting.cost.timeMs = os::msOfNs(counting.nowNs());

@@ -11,7 +11,7 @@ namespace line {
 // How fast a port is: the time one line change takes, how late its CTS follows SDA, and the time
 // of one CTS read (a USB transfer on some adapters, a look into the driver's cache on others),
 // and the pace the bus runs at.
-struct PortPace {
+struct PortTiming {
     std::int64_t lineCallNs = 0;
     std::int64_t readBackNs = 0;
     std::int64_t ctsReadNs = 0;
@@ -19,7 +19,7 @@ struct PortPace {
 };
 
 // A port's pace as measured when it opened (its read-back), at the bus's pace.
-inline PortPace portPaceOf(const ReadBack& port, BusPace pace) {
+inline PortTiming portTimingOf(const ReadBack& port, BusPace pace) {
     return {port.lineCallNs, port.delayNs, port.ctsReadNs, pace};
 }
 
@@ -40,6 +40,6 @@ struct BusCost {
 // the line calls move on (CTS reads off), the bus at the port's pace. With a read-back delay the
 // bus master's waits for it are part of the cost.
 using BusSequence = std::function<void(LineInterface& line, BusPace pace)>;
-BusCost busCostOf(const BusSequence& sequence, PortPace port = {});
+BusCost busCostOf(const BusSequence& sequence, PortTiming port = {});
 
 }  // namespace line

@@ -23,7 +23,7 @@ Steps<bool> BandStartup::resetSteps() {
     co_return true;
 }
 
-BandStart startBand(BandStartup& startup, Band band, OnPaceFault onFault, int port) {
+BandStart startCheckingPace(BandStartup& startup, Band band, OnPaceFault onFault, int port) {
     Receiver& rx = startup.receiver();
     const auto start = [&] { return band == Band::Fm ? startup.startFm() : startup.startAm(); };
     BandStart s{start(), std::nullopt};

@@ -58,7 +58,7 @@ class BandStartup;
 // (paceFault; `port` names it in the line, 0: "this port"). Where it does not hold: FallBack
 // puts the receiver back at the standard pace and starts the band again; Stop leaves it there
 // for the caller to stop with. Either way the fault is given back.
-BandStart startBand(BandStartup& startup, Band band, OnPaceFault onFault, int port = 0);
+BandStart startCheckingPace(BandStartup& startup, Band band, OnPaceFault onFault, int port = 0);
 
 // The two start sequences: the only places the receiver is powered up. They run to the end
 // without looking at the receiver; with no port open the line calls simply do nothing.

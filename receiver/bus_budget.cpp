@@ -9,7 +9,7 @@
 
 namespace receiver {
 
-double sweepChannelMs(Band band, const line::PortPace& pace) {
+double sweepChannelMs(Band band, const line::PortTiming& pace) {
     const auto frames = [band](line::LineInterface& l, line::BusPace p) {
         Receiver rx(l, p);
         if (band == Band::Fm) {
@@ -23,7 +23,7 @@ double sweepChannelMs(Band band, const line::PortPace& pace) {
     return line::busCostOf(frames, pace).timeMs + rangeOf(band).tuneMs;
 }
 
-double rdsReadMs(const line::PortPace& pace) {
+double rdsReadMs(const line::PortTiming& pace) {
     return line::busCostOf(
                [](line::LineInterface& l, line::BusPace p) {
                    Receiver rx(l, p);
@@ -34,7 +34,7 @@ double rdsReadMs(const line::PortPace& pace) {
         .timeMs;
 }
 
-double rdsGroupsPerSecond(const line::PortPace& pace) {
+double rdsGroupsPerSecond(const line::PortTiming& pace) {
     return 1000.0 / std::max(rds::kGroupMs, rdsReadMs(pace));
 }
 

@@ -47,7 +47,7 @@ Steps<TuneOutcome> outcomeOf(Receiver& rx, double timeoutMs, std::int64_t firstP
 
 // How long a GET_INT_STATUS poll takes until the chip puts its status byte on the bus: the
 // command frame and the read address, ms, at the port's pace (its line calls and its late CTS).
-double pollLeadMs(line::PortPace pace) {
+double pollLeadMs(line::PortTiming pace) {
     const auto whole = line::busCostOf(
         [](line::LineInterface& l, line::BusPace p) { Receiver(l, p).Get_Int_Status(); }, pace);
     const auto statusByte = line::busCostOf(
@@ -84,7 +84,7 @@ Steps<TuneOutcome> tuneSteps(Receiver& rx, Band band, int channel, double timeou
     sendTune(rx, band, channel);
     // The first poll starts so that the chip's status byte goes out just as the tune can first
     // have ended: no fixed poll rhythm, no poll that can only say "not yet".
-    const line::PortPace pace = line::portPaceOf(rx.line().readBack(), rx.pace());
+    const line::PortTiming pace = line::portTimingOf(rx.line().readBack(), rx.pace());
     const double leadMs = pollLeadMs(pace);
     const double verdictMs =
         line::busCostOf(

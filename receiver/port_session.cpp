@@ -83,7 +83,7 @@ std::string PortSession::describe(Fault fault, int port) {
 std::string PortSession::startBand(Band band, const Notice& notice) {
     BandStartup startup(
         *rx_, [](int) {}, notice);
-    const BandStart s = receiver::startBand(startup, band, OnPaceFault::Stop, port_);
+    const BandStart s = startCheckingPace(startup, band, OnPaceFault::Stop, port_);
     return s.paceFault ? s.paceFault->why : std::string();
 }
 

@@ -9,11 +9,11 @@ const std::vector<BoardFault>& boardFaults() {
         {"cts-stuck-on", [](BoardConfig& c) { c.cts = CtsWiring::StuckOn; }},
         {"reset-held", [](BoardConfig& c) { c.resetHeld = true; }},
         {"sen-high", [](BoardConfig& c) { c.senHigh = true; }},
-        {"left-powered-up", [](BoardConfig& c) { c.chipLeftIn = ChipModel::Mode::Am; }},
+        {"left-powered-up", [](BoardConfig& c) { c.chipLeftIn = ChipModel::State::Am; }},
         {"slow-edges", [](BoardConfig& c) { c.edges = kSlowEdges; }},
         {"interrupted-read",
          [](BoardConfig& c) {
-             c.chipLeftIn = ChipModel::Mode::Am;
+             c.chipLeftIn = ChipModel::State::Am;
              c.interruptedRead = true;
          }},
     };

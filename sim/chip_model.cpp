@@ -30,7 +30,7 @@ ChipModel::ChipModel(BandModel band, Coils coils, ChipTiming timing, ChipIdentit
       properties_(defaultProperties()) {}
 
 const ChipBand& ChipModel::band() const {
-    return mode_ == Mode::Fm ? kFmBand : kAmBand;
+    return state_ == State::Fm ? kFmBand : kAmBand;
 }
 
 void ChipModel::resetTuner(int freq) {
@@ -40,9 +40,9 @@ void ChipModel::resetTuner(int freq) {
 
 void ChipModel::setReset(bool held) {
     if (held) {
-        mode_ = Mode::Reset;
-    } else if (mode_ == Mode::Reset) {
-        mode_ = Mode::PoweredDown;
+        state_ = State::Reset;
+    } else if (state_ == State::Reset) {
+        state_ = State::PoweredDown;
     } else {
         return;
     }
@@ -54,19 +54,19 @@ void ChipModel::setReset(bool held) {
     antenna_.reset();
 }
 
-void ChipModel::leftPoweredUp(Mode mode) {
-    if (mode == Mode::Fm || mode == Mode::Am) powerUp(mode);
+void ChipModel::leftPoweredUp(State state) {
+    if (state == State::Fm || state == State::Am) powerUp(state);
 }
 
-void ChipModel::powerUp(Mode mode) {
-    mode_ = mode;
+void ChipModel::powerUp(State state) {
+    state_ = state;
     properties_ = defaultProperties();
     resetTuner(*property(band().seekBottom));
     rds_ = RdsReceiver{};
 }
 
 void ChipModel::receiveRds(std::int64_t nowNs) {
-    if (mode_ != Mode::Fm) return;
+    if (state_ != State::Fm) return;
     settle(nowNs);
     if (tuner_.seek || tuner_.tuneDoneNs) {
         rds_.retune(nowNs);  // nothing to receive while the tuner moves
@@ -117,17 +117,17 @@ bool ChipModel::execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs) 
     reply_.clear();
     ctsAtNs_ = later(nowNs, timing_.commandNs);
 
-    if (mode_ == Mode::PoweredDown) {
+    if (state_ == State::PoweredDown) {
         // Only POWER_UP, with FUNC 0 (FM receive) or 1 (AM receive).
         if (cmd != POWER_UP || n != 3 || (b[1] & 0x0F) > 1) return false;
-        powerUp((b[1] & 0x0F) == 0 ? Mode::Fm : Mode::Am);
+        powerUp((b[1] & 0x0F) == 0 ? State::Fm : State::Am);
         ctsAtNs_ = later(nowNs, timing_.powerUpNs);
         return true;
     }
     switch (cmd) {
         case POWER_DOWN:
             if (n != 1) return false;
-            mode_ = Mode::PoweredDown;
+            state_ = State::PoweredDown;
             resetTuner(0);
             return true;
         case GET_INT_STATUS:
@@ -151,7 +151,7 @@ bool ChipModel::execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs) 
             return true;
         }
         case FM_RDS_STATUS: {
-            if (mode_ != Mode::Fm || n != 2) return false;  // FM only
+            if (state_ != State::Fm || n != 2) return false;  // FM only
             receiveRds(nowNs);
             const std::vector<std::uint8_t> resp = rds_.status(b[1]);
             reply_ = {0};
@@ -173,7 +173,7 @@ bool ChipModel::execute(const std::vector<std::uint8_t>& b, std::int64_t nowNs) 
 
 std::optional<std::string> ChipModel::command(const std::vector<std::uint8_t>& bytes,
                                               std::int64_t nowNs) {
-    if (bytes.empty() || mode_ == Mode::Reset) return std::nullopt;
+    if (bytes.empty() || state_ == State::Reset) return std::nullopt;
     if (busy(nowNs)) {
         char text[80];
         std::snprintf(text, sizeof text, "command 0x%02X sent while the chip is busy",
@@ -194,7 +194,7 @@ std::uint8_t ChipModel::replyByte(int index, std::int64_t nowNs) {
     if (!busy(nowNs)) status |= kCts;
     if (err_) status |= kErr;
     if (tuner_.stcInt) status |= kStcInt;
-    if (mode_ == Mode::Fm) {
+    if (state_ == State::Fm) {
         receiveRds(nowNs);
         if (rds_.interrupt(*property(FM_RDS_INT_SOURCE))) status |= kRdsInt;
     }

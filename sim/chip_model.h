@@ -40,7 +40,7 @@ struct ChipIdentity {
 // antenna side (coils, GPO pins, capacitor) is the board's Antenna.
 class ChipModel final : public SlaveTarget {
   public:
-    enum class Mode { Reset, PoweredDown, Fm, Am };
+    enum class State { Reset, PoweredDown, Fm, Am };
 
     ChipModel(BandModel band, Coils coils, ChipTiming timing, ChipIdentity identity = {});
 
@@ -48,7 +48,7 @@ class ChipModel final : public SlaveTarget {
     void setReset(bool held);
     // A chip still powered up in FM or AM from an earlier session (the board kept its supply):
     // it refuses POWER_UP until it is powered down or reset.
-    void leftPoweredUp(Mode mode);
+    void leftPoweredUp(State state);
 
     // A complete command frame (the bytes after the write address), taken at its STOP. Gives a
     // protocol fault text when the chip could not take it because it was still busy.
@@ -65,13 +65,13 @@ class ChipModel final : public SlaveTarget {
         return replyByte(index, nowNs);
     }
 
-    Mode mode() const { return mode_; }
-    bool inReset() const override { return mode_ == Mode::Reset; }
+    State state() const { return state_; }
+    bool inReset() const override { return state_ == State::Reset; }
     // The value a property holds, whatever function the chip runs (nothing: no such property).
     std::optional<int> property(int number) const;
     // GPO1..3: level seen on the pin (not driven reads high through the board's pull-ups).
     bool gpoHigh(int n) const { return antenna_.gpoHigh(n); }
-    double coilUh() const { return antenna_.coilUh(mode_ == Mode::Fm); }
+    double coilUh() const { return antenna_.coilUh(state_ == State::Fm); }
     // Tuned frequency now (follows a running seek).
     int frequency(std::int64_t nowNs);
 
@@ -96,7 +96,7 @@ class ChipModel final : public SlaveTarget {
     // A property the running function has: GET_PROPERTY and SET_PROPERTY take it.
     bool hasProperty(int number) const;
     void resetTuner(int freq);
-    void powerUp(Mode mode);
+    void powerUp(State state);
     void settle(std::int64_t nowNs);
     bool busy(std::int64_t nowNs) const { return nowNs < ctsAtNs_; }
     Signal signal(int freq, std::int64_t nowNs) const;
@@ -116,7 +116,7 @@ class ChipModel final : public SlaveTarget {
     ChipTiming timing_;
     ChipIdentity identity_;
 
-    Mode mode_ = Mode::PoweredDown;
+    State state_ = State::PoweredDown;
     std::int64_t ctsAtNs_ = 0;
     bool err_ = false;
     Tuner tuner_;

@@ -41,7 +41,7 @@ int ChipModel::frequency(std::int64_t nowNs) {
 void ChipModel::settle(std::int64_t nowNs) {
     // The tuner stood still only from the end of a tune or a seek: RDS counts from there.
     if (tuner_.tuneDoneNs && nowNs >= *tuner_.tuneDoneNs) {
-        if (mode_ == Mode::Fm) rds_.retune(*tuner_.tuneDoneNs);
+        if (state_ == State::Fm) rds_.retune(*tuner_.tuneDoneNs);
         tuner_.tuneDoneNs.reset();
         tuner_.stcInt = true;
     }
@@ -49,7 +49,7 @@ void ChipModel::settle(std::int64_t nowNs) {
     const std::int64_t seekEndNs =
         tuner_.seek ? later(tuner_.seek->startNs, tuner_.seek->channels * channelNs) : 0;
     if (tuner_.seek && nowNs >= seekEndNs) {
-        if (mode_ == Mode::Fm) rds_.retune(seekEndNs);
+        if (state_ == State::Fm) rds_.retune(seekEndNs);
         const Seek s = *tuner_.seek;
         tuner_.freq = s.from + s.spacing * s.channels;
         tuner_.bandLimit = s.bandLimit;
@@ -60,8 +60,8 @@ void ChipModel::settle(std::int64_t nowNs) {
 
 // Seeking up, only the top of the band the seek starts in matters.
 int ChipModel::seekTop() const {
-    if (mode_ == Mode::Am && tuner_.freq <= kLongWaveTop) return kLongWaveTop;
-    if (mode_ == Mode::Am && tuner_.freq >= kShortWaveBottom) return band().maxFreq;
+    if (state_ == State::Am && tuner_.freq <= kLongWaveTop) return kLongWaveTop;
+    if (state_ == State::Am && tuner_.freq >= kShortWaveBottom) return band().maxFreq;
     return *property(band().seekTop);
 }
 
@@ -90,7 +90,7 @@ void ChipModel::tuneStatus(bool intAck, bool cancel, std::int64_t nowNs) {
         tuner_.freq = f;
         tuner_.seek.reset();
         tuner_.stcInt = true;
-        if (mode_ == Mode::Fm) rds_.retune(nowNs);
+        if (state_ == State::Fm) rds_.retune(nowNs);
     }
     const Signal s = signal(f, nowNs);
     const int cap = antenna_.capacitor(f * band().kHzPerUnit, band().fm);

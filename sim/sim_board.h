@@ -55,7 +55,7 @@ struct BoardConfig {
     bool resetHeld = false;  // the chip's reset input held low whatever TXD does
     bool senHigh = false;    // the chip strapped at its other address, 0x63 (0xC6 to write)
     // Powered up in FM or AM from an earlier session: the board kept its supply between runs.
-    ChipModel::Mode chipLeftIn = ChipModel::Mode::PoweredDown;
+    ChipModel::State chipLeftIn = ChipModel::State::PoweredDown;
     // The chip was in the middle of sending a byte when the last session ended (its program was
     // killed): it holds SDA low for its 0 bits until it is clocked out.
     bool interruptedRead = false;

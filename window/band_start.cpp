@@ -12,7 +12,7 @@ namespace window {
 
 receiver::StartAnswer runStart(Controls& c, receiver::BandStartup& startup, receiver::Band band) {
     const receiver::BandStart s =
-        receiver::startBand(startup, band, receiver::OnPaceFault::FallBack);
+        receiver::startCheckingPace(startup, band, receiver::OnPaceFault::FallBack);
     if (s.paceFault) {
         const Message m = paceFallback(s.paceFault->stepMs);
         showMessage(c.command[1]->window(), m.text, m.detail);

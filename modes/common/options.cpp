@@ -1,6 +1,6 @@
 #include "modes/common/options.h"
 
-#include "modes/common/bus_pace.h"
+#include "modes/common/pace_choice.h"
 
 namespace modes {
 

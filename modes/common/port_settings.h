@@ -41,7 +41,7 @@ class PortSettings {
     ProbedStep probedStep(int port) const;
     void rememberProbedStep(int port, std::optional<line::BusPace> recommended);
     // The pace COMn runs at unless the command line says, as written: "auto", a step in ms, or
-    // empty (the standard one). PortPaces reads it as --bus-step does.
+    // empty (the standard one). PaceChooser reads it as --bus-step does.
     QString paceText(int port) const;
     void rememberPaceText(int port, const QString& pace);  // empty forgets it
 

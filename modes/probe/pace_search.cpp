@@ -60,8 +60,8 @@ PaceSearch searchPace(receiver::PortSession& session) {
 
 std::string paceGain(line::BusPace pace, const line::ReadBack& port) {
     const double standardMs =
-        receiver::sweepChannelMs(receiver::Band::Am, line::portPaceOf(port, line::BusPace{}));
-    const line::PortPace atPace = line::portPaceOf(port, pace);
+        receiver::sweepChannelMs(receiver::Band::Am, line::portTimingOf(port, line::BusPace{}));
+    const line::PortTiming atPace = line::portTimingOf(port, pace);
     const double atStepMs = receiver::sweepChannelMs(receiver::Band::Am, atPace);
     const double groups = receiver::rdsGroupsPerSecond(atPace);
     const double sent = 1000.0 / rds::kGroupMs;

@@ -191,7 +191,7 @@ void checkReset(line::LineInterface& line, receiver::Receiver& rx, Report& repor
                                       receiver::Receiver r(l, pace);
                                       receiver::BandStartup(r, [](int) {}).resetChip();
                                   },
-                                  line::portPaceOf(port, {}))
+                                  line::portTimingOf(port, {}))
                                   .timeMs;
     const std::int64_t startNs = line.nowNs();
     receiver::BandStartup(rx, [](int) {}).resetChip();
@@ -241,8 +241,8 @@ void checkTiming(line::LineInterface& line, const std::string& priority, Report&
     start = line.nowNs();
     for (int i = 0; i < kTimedCalls; ++i) line.CTS();
     const std::int64_t readNs = (line.nowNs() - start) / kTimedCalls;
-    const line::PortPace pace{callNs, line.readBack().delayNs, readNs, {}};
-    const auto at = [](line::PortPace p, auto sequence) {
+    const line::PortTiming pace{callNs, line.readBack().delayNs, readNs, {}};
+    const auto at = [](line::PortTiming p, auto sequence) {
         return line::busCostOf(sequence, p).timeMs;
     };
     const auto byte = [](line::LineInterface& l, line::BusPace p) { line::I2cBus(l, p).i2cOut(0); };

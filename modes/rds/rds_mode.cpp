@@ -11,7 +11,7 @@
 #include "os/time_units.h"
 #include "modes/common/terminal.h"
 #include "modes/rds/rds_panel.h"
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "rds/decoder.h"
 #include "rds/hex.h"
 #include "rds/text.h"

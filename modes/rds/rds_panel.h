@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "rds/decoder.h"
 
 namespace modes {

@@ -73,11 +73,11 @@ bool setNonBlocking(SocketHandle s) {
 }
 // A socket no child process inherits (a program the user starts must not hold the port).
 SocketHandle newSocket(int family) {
-    if (!started()) return -1;
+    if (!started()) return kNoSocket;
     SOCKET s = WSASocketW(family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
                           WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) s = socket(family, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return -1;
+    if (s == INVALID_SOCKET) return kNoSocket;
     SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
     return static_cast<SocketHandle>(s);
 }
@@ -87,7 +87,7 @@ bool noRoom(int e) {
 SocketHandle acceptOne(SocketHandle listener, sockaddr_storage& peer) {
     int length = sizeof peer;
     const SOCKET s = accept(native(listener), reinterpret_cast<sockaddr*>(&peer), &length);
-    if (s == INVALID_SOCKET) return -1;
+    if (s == INVALID_SOCKET) return kNoSocket;
     SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
     setNonBlocking(static_cast<SocketHandle>(s));
     return static_cast<SocketHandle>(s);
@@ -227,7 +227,7 @@ std::unique_ptr<TcpConnection> TcpConnection::connectTo(const IpAddress& address
                                                         std::uint16_t port, std::string& why,
                                                         const std::optional<IpAddress>& from) {
     const SocketHandle s = newSocket(address.isV6() ? AF_INET6 : AF_INET);
-    if (s == kNone) {
+    if (s == kNoSocket) {
         why = errorText(lastError());
         return nullptr;
     }
@@ -261,27 +261,28 @@ TcpConnection::~TcpConnection() {
 }
 
 void TcpConnection::close() {
-    closedByOwner_ = true;
+    state_ = State::Closed;
     closeSocket();
 }
 
 void TcpConnection::closeSocket() {
-    if (socket_ == kNone) return;
+    if (socket_ == kNoSocket) return;
     // The notifiers let go of the socket before it is closed: its number may come back at once
     // for the next connection.
     readNotifier_->setEnabled(false);
     writeNotifier_->setEnabled(false);
     closeHandle(socket_);
-    socket_ = kNone;
+    socket_ = kNoSocket;
 }
 
 void TcpConnection::failed() {
+    if (state_ != State::Closed) state_ = State::Failed;
     closeSocket();
     // Said from the loop: the owner may be in the middle of a write to this connection.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!closedByOwner_ && onClosed) onClosed();
+            if (state_ == State::Failed && onClosed) onClosed();
         },
         Qt::QueuedConnection);
 }
@@ -309,7 +310,9 @@ void TcpConnection::readable() {
         const auto n = ::recv(native(socket_), chunk, kReadChunk, 0);
         if (n > 0) {
             // Once closing, what the peer still sends is of no interest.
-            if (!closing_ && onData) onData(std::string_view(chunk, static_cast<std::size_t>(n)));
+            if (!closing() && onData) {
+                onData(std::string_view(chunk, static_cast<std::size_t>(n)));
+            }
             continue;
         }
         if (n < 0 && interrupted(lastError())) continue;
@@ -320,7 +323,7 @@ void TcpConnection::readable() {
 }
 
 void TcpConnection::write(std::string_view bytes) {
-    if (!isOpen() || closing_ || bytes.empty()) return;
+    if (!isOpen() || closing() || bytes.empty()) return;
     unsent_.append(bytes);
     if (!writeNotifier_->isEnabled()) sendSome();
 }
@@ -356,12 +359,12 @@ void TcpConnection::sendSome() {
     unsent_.clear();
     sentFrom_ = 0;
     writeNotifier_->setEnabled(false);
-    if (closing_) finishClosing();
+    if (state_ == State::Draining) finishClosing();
 }
 
 void TcpConnection::closeWhenSent() {
-    if (!isOpen() || closing_) return;
-    closing_ = true;
+    if (!isOpen() || closing()) return;
+    state_ = State::Draining;
     QTimer::singleShot(kClosingGraceMs, this, [this] {
         if (isOpen()) failed();
     });
@@ -369,8 +372,8 @@ void TcpConnection::closeWhenSent() {
 }
 
 void TcpConnection::finishClosing() {
-    if (shutDown_) return;
-    shutDown_ = true;
+    if (state_ != State::Draining) return;
+    state_ = State::Ending;
     // The end of sending after the last byte; the socket itself is closed when the peer has
     // read it and closed its end (read as 0), so that no unread byte turns the close into a
     // reset that could overtake the last line.
@@ -381,7 +384,7 @@ TcpListener::TcpListener() = default;
 
 TcpListener::~TcpListener() {
     if (notifier_) notifier_->setEnabled(false);
-    if (socket_ != -1) closeHandle(socket_);
+    if (socket_ != kNoSocket) closeHandle(socket_);
 #if !defined(_WIN32)
     if (reserve_ != -1) ::close(reserve_);
 #endif
@@ -389,7 +392,7 @@ TcpListener::~TcpListener() {
 
 bool TcpListener::listen(const IpAddress& address, std::uint16_t port, std::string& why) {
     socket_ = newSocket(address.isV6() ? AF_INET6 : AF_INET);
-    if (socket_ == -1) {
+    if (socket_ == kNoSocket) {
         why = errorText(lastError());
         return false;
     }
@@ -400,7 +403,7 @@ bool TcpListener::listen(const IpAddress& address, std::uint16_t port, std::stri
         !setNonBlocking(socket_)) {
         why = errorText(lastError());
         closeHandle(socket_);
-        socket_ = -1;
+        socket_ = kNoSocket;
         return false;
     }
     SocketAddress bound;
@@ -424,7 +427,7 @@ void TcpListener::acceptAll() {
     for (;;) {
         sockaddr_storage peer{};
         const SocketHandle s = acceptOne(socket_, peer);
-        if (s == -1) {
+        if (s == kNoSocket) {
             const int e = lastError();
             if (interrupted(e) || gone(e)) continue;
             if (!noRoom(e)) return;  // none waiting
@@ -452,7 +455,7 @@ void TcpListener::refuseOne() {
     ::close(reserve_);
     sockaddr_storage peer{};
     const SocketHandle s = acceptOne(socket_, peer);
-    if (s != -1) closeHandle(s);
+    if (s != kNoSocket) closeHandle(s);
     reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 #endif
 }

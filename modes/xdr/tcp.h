@@ -37,6 +37,7 @@ class IpAddress {
 
 // A socket handle: a file descriptor or a Winsock SOCKET.
 using SocketHandle = std::intptr_t;
+inline constexpr SocketHandle kNoSocket = -1;
 
 // One connection. Bytes a write cannot hand to the system at once wait here (`unsent`) and go
 // as the socket takes them. The callbacks run from the event loop; none of them may destroy
@@ -56,7 +57,7 @@ class TcpConnection : public QObject {
     std::function<void(std::string_view)> onData;
     std::function<void()> onClosed;  // the peer closed, the connection failed or ended
 
-    bool isOpen() const { return socket_ != kNone; }
+    bool isOpen() const { return socket_ != kNoSocket; }
     void write(std::string_view bytes);
     std::size_t unsent() const { return unsent_.size() - sentFrom_; }
     // Closes once every byte written has gone out: the end of sending is signalled, what the
@@ -73,7 +74,11 @@ class TcpConnection : public QObject {
     void setReceiveBuffer(int bytes);
 
   private:
-    static constexpr SocketHandle kNone = -1;
+    // Where the connection stands. Open: both ways. Draining: closeWhenSent, the last bytes
+    // going out, no more written. Ending: the end of sending signalled, the peer's end awaited.
+    // Closed: by the owner (onClosed not said); Failed: by itself or the peer (said once).
+    enum class State { Open, Draining, Ending, Closed, Failed };
+    bool closing() const { return state_ == State::Draining || state_ == State::Ending; }
     void readable();
     void writable();
     void sendSome();
@@ -87,10 +92,8 @@ class TcpConnection : public QObject {
     std::unique_ptr<QSocketNotifier> writeNotifier_;
     std::string unsent_;
     std::size_t sentFrom_ = 0;
-    bool closing_ = false;  // closeWhenSent: no more writes
-    bool shutDown_ = false;
-    bool reading_ = true;
-    bool closedByOwner_ = false;
+    State state_ = State::Open;
+    bool reading_ = true;  // false: left to the system's buffer (setReading)
 };
 
 // A listening socket; each connection it accepts goes to onConnection, which owns it.
@@ -117,10 +120,10 @@ class TcpListener : public QObject {
     // No descriptor left: the one kept in reserve makes room to take the newcomer and close it.
     void refuseOne();
 
-    SocketHandle socket_ = -1;
+    SocketHandle socket_ = kNoSocket;
     std::uint16_t port_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
-    int reserve_ = -1;  // a descriptor kept for refuseOne (POSIX)
+    int reserve_ = -1;  // a descriptor kept for refuseOne (POSIX): -1 none
 };
 
 }  // namespace modes::xdr

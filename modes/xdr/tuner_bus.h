@@ -78,7 +78,7 @@ class TunerBus {
     TunerBus& operator=(const TunerBus&) = delete;
 
     // Every line the tuner sends, in reply or of its own accord, for every client.
-    std::function<void(const std::vector<std::string>&)> onLines = [](const auto&) {};
+    std::function<void(const std::vector<std::string>&)> onMessages = [](const auto&) {};
     bool fullRds = false;    // the 18-character group lines
     std::size_t mostWaiting = 32;  // lines of one user waiting for the bus; more are dropped
 
@@ -123,7 +123,7 @@ class TunerBus {
     };
 
     std::int64_t nowNs() const;
-    void say(std::vector<std::string> lines) { onLines(lines); }
+    void say(std::vector<std::string> lines) { onMessages(lines); }
     void pick(std::int64_t now);
     void start(Kind kind, receiver::Steps<void> steps);
     void stepOperation();

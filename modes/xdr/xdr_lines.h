@@ -11,8 +11,8 @@ namespace modes::xdr {
 // The tuner protocol's text, as FM-DX clients read it: one line of ASCII a message, "\n" at the
 // end, no CR.
 
-// A client line is cut here, as the tuner servers before this one cut it, bytes.
-inline constexpr std::size_t kLongestLine = 100;
+// A client's message is cut here, as the tuner servers before this one cut it, bytes.
+inline constexpr std::size_t kLongestMessage = 100;
 // The signal in dBf (75 ohm): dBuV + 11.25.
 inline constexpr double kDbfOverDbuv = 11.25;
 

@@ -19,9 +19,10 @@ constexpr std::size_t kLongestLogin = 64;
 // What a client may send after its hash before the verdict on it, bytes.
 constexpr std::size_t kMostHeld = 4096;
 
-std::string joined(const std::vector<std::string>& lines) {
+// Messages as they go over TCP: each ends in "\n".
+std::string joined(const std::vector<std::string>& messages) {
     std::string text;
-    for (const std::string& l : lines) text += l + '\n';
+    for (const std::string& m : messages) text += m + '\n';
     return text;
 }
 
@@ -35,7 +36,7 @@ XdrServer::XdrServer(XdrTuner& tuner, ServerSettings settings)
     : tuner_(tuner), settings_(std::move(settings)), bus_(tuner) {
     bus_.fullRds = settings_.fullRds;
     bus_.mostWaiting = settings_.mostWaiting;
-    bus_.onLines = [this](const std::vector<std::string>& lines) { broadcast(lines); };
+    bus_.onMessages = [this](const std::vector<std::string>& messages) { broadcast(messages); };
     listener_.onConnection = [this](std::unique_ptr<TcpConnection> s) { accept(std::move(s)); };
     listener_.onNoRoom = [this] { return makeRoom(""); };
     stepTimer_.setSingleShot(true);
@@ -143,13 +144,13 @@ void XdrServer::received(Client& c, std::string_view data) {
     }
     for (const char byte : data) {
         if (byte == '\n') {
-            std::string line = std::move(c.line);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            c.line.clear();
-            takeLine(c, std::move(line));
+            std::string message = std::move(c.message);
+            if (!message.empty() && message.back() == '\r') message.pop_back();
+            c.message.clear();
+            takeMessage(c, std::move(message));
             if (c.gone) return;
-        } else if (c.line.size() < kLongestLine) {
-            c.line += byte;
+        } else if (c.message.size() < kLongestMessage) {
+            c.message += byte;
         }
     }
 }
@@ -216,25 +217,25 @@ void XdrServer::sayOnline() {
                std::to_string(count(Client::State::Guest))});
 }
 
-void XdrServer::takeLine(Client& c, std::string line) {
-    if (c.state != Client::State::User) return;  // a guest's lines go nowhere
-    if (line == "X") {
+void XdrServer::takeMessage(Client& c, std::string message) {
+    if (c.state != Client::State::User) return;  // a guest's messages go nowhere
+    if (message == "X") {
         drop(c);
         return;
     }
-    if (line == "x") {
+    if (message == "x") {
         send(c, "\nOK\n");
         return;
     }
-    if (line.empty()) {
+    if (message.empty()) {
         bus_.cancelScan();
-    } else if (line[0] == 'S') {
-        bus_.scanWords(line);
-    } else if (line[0] == 'w' || line[0] == 'F' || line[0] == 'N') {
+    } else if (message[0] == 'S') {
+        bus_.scanWords(message);
+    } else if (message[0] == 'w' || message[0] == 'F' || message[0] == 'N') {
         // The web server's lock switches, and a filter index with no value: not the tuner's.
         return;
     } else {
-        bus_.submit(c.id, std::move(line));
+        bus_.submit(c.id, std::move(message));
     }
     schedule();
 }
@@ -265,14 +266,14 @@ void XdrServer::purge() {
     std::erase_if(clients_, [](const auto& c) { return c->gone; });
 }
 
-void XdrServer::send(Client& c, const std::string& lines) {
+void XdrServer::send(Client& c, const std::string& text) {
     if (c.gone || c.state == Client::State::Closing) return;
-    c.socket->write(lines);
+    c.socket->write(text);
     if (c.socket->unsent() > settings_.mostUnsent) drop(c);
 }
 
-void XdrServer::broadcast(const std::vector<std::string>& lines) {
-    const std::string text = joined(lines);
+void XdrServer::broadcast(const std::vector<std::string>& messages) {
+    const std::string text = joined(messages);
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         Client& c = *clients_[i];
         if (!c.gone && (c.state == Client::State::User || c.state == Client::State::Guest)) {
@@ -288,7 +289,7 @@ void XdrServer::step() {
 }
 
 void XdrServer::schedule() {
-    const std::int64_t waitNs = bus_.nextTurnNs() - tuner_.receiver().line().nowNs();
+    const std::int64_t waitNs = bus_.nextTurnNs() - tuner_.receiver().line().nowNs();  // the port's clock
     const double ms = std::ceil(os::msOfNs(std::max<std::int64_t>(waitNs, 0)));
     if (stepTimer_.isActive() && stepTimer_.remainingTime() <= ms) return;
     stepTimer_.start(static_cast<int>(ms));

@@ -32,7 +32,7 @@ struct ServerSettings {
     // system holds for it (`socketBuffer`), bytes.
     std::size_t mostUnsent = 256 * 1024;
     int socketBuffer = 64 * 1024;
-    // Lines of a user waiting for the tuner; more are dropped.
+    // Messages of a user waiting for the tuner; more are dropped.
     std::size_t mostWaiting = 32;
     // A line for the person running the server (standard error).
     std::function<void(const std::string&)> log = [](const std::string&) {};
@@ -65,8 +65,8 @@ class XdrServer : public QObject {
         std::string salt;
         std::string login;  // the hash's line so far
         bool right = false;
-        std::string held;  // what came after the hash, before the verdict
-        std::string line;  // the line so far
+        std::string held;     // what came after the hash, before the verdict
+        std::string message;  // the message so far (each ends in "\n")
         QTimer timer;      // the login's time, then the verdict's
         bool gone = false;  // closed; taken out of the list at the next turn of the loop
     };
@@ -82,12 +82,12 @@ class XdrServer : public QObject {
     void received(Client& c, std::string_view data);
     void hashLine(Client& c);
     void verdict(Client& c);
-    void takeLine(Client& c, std::string line);
+    void takeMessage(Client& c, std::string message);
     // Closes a client: at once, or (`flush`) once what was written to it has gone out.
     void drop(Client& c, bool flush = false);
     void purge();
-    void send(Client& c, const std::string& lines);
-    void broadcast(const std::vector<std::string>& lines);
+    void send(Client& c, const std::string& text);
+    void broadcast(const std::vector<std::string>& messages);
     void sayOnline();
     int count(Client::State state) const;
     std::int64_t nowNs() const;

@@ -153,7 +153,7 @@ Steps<std::vector<std::string>> XdrTuner::tuneCommand(int kHz) {
     if (!fm && !bandKhz(Band::Am).holds(kHz)) co_return reply;
     const Band band = fm ? Band::Fm : Band::Am;
     if (band != state_.band) {
-        reply = co_await startBand(band);
+        reply = co_await changeBand(band);
         if (reply.empty()) co_return reply;
     }
     const bool tuned = co_await tune(kHz);
@@ -163,7 +163,7 @@ Steps<std::vector<std::string>> XdrTuner::tuneCommand(int kHz) {
 
 Steps<std::vector<std::string>> XdrTuner::bandCommand(Band band) {
     if (band == state_.band) co_return Reply{line('M', modeNumber(band))};
-    Reply reply = co_await startBand(band);
+    Reply reply = co_await changeBand(band);
     if (!reply.empty()) reply.push_back(line('T', state_.freqKhz));
     co_return reply;
 }
@@ -191,7 +191,7 @@ Steps<std::vector<std::string>> XdrTuner::settingCommand(Setter set, char letter
     co_return taken ? Reply{line(letter, value)} : Reply{};
 }
 
-Steps<std::vector<std::string>> XdrTuner::startBand(Band band) {
+Steps<std::vector<std::string>> XdrTuner::changeBand(Band band) {
     reader_.stop();
     starting_ = true;
     receiver::BandStartup startup(receiver(), noSlider, noNotice);

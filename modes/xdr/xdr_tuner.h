@@ -91,7 +91,7 @@ class XdrTuner {
     receiver::Steps<Reply> settingCommand(Setter set, char letter, int value);
     // The band's start, then the settings in force put back: what changed, as reply lines
     // (empty where the band did not start).
-    receiver::Steps<Reply> startBand(receiver::Band band);
+    receiver::Steps<Reply> changeBand(receiver::Band band);
     // RDS stopped, the channel of `kHz` in the band in force tuned (FM to 10 kHz): the kHz it
     // tuned, nothing where the chip did not.
     receiver::Steps<std::optional<int>> tunedTo(int kHz);

@@ -94,7 +94,7 @@ TEST(ReadBack, CtsThatNeverMovesIsNoDelayButAFault) {
 TEST(ReadBack, AChipHoldingSdaFromACutTransferIsClockedFreeFirst) {
     sim::BoardConfig config;
     config.adapter = *line::adapterNamed("ch340");
-    config.chipLeftIn = sim::ChipModel::Mode::Am;
+    config.chipLeftIn = sim::ChipModel::State::Am;
     config.interruptedRead = true;
     sim::SimBoard board(config);
     ASSERT_EQ(line::openFirstPort(board, {2}), 2);

@@ -102,7 +102,7 @@ TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldFallsBackOrStops) {
         ASSERT_EQ(line::openFirstPort(board, {2}), 2);
         receiver::Receiver rx(board, paceOf(0.01));
         receiver::BandStartup startup(rx, [](int) {});
-        const receiver::BandStart s = receiver::startBand(startup, receiver::Band::Fm, onFault);
+        const receiver::BandStart s = receiver::startCheckingPace(startup, receiver::Band::Fm, onFault);
         ASSERT_TRUE(s.paceFault);
         EXPECT_EQ(s.paceFault->stepMs, 0.01);
         EXPECT_EQ(
@@ -114,7 +114,7 @@ TEST(PaceCheck, AStartOnAStepTheBoardDoesNotHoldFallsBackOrStops) {
         }
         EXPECT_EQ(rx.pace(), line::BusPace{});
         EXPECT_EQ(s.answer, receiver::StartAnswer::Answered) << "started again";
-        EXPECT_FALSE(receiver::startBand(startup, receiver::Band::Fm, onFault).paceFault);
+        EXPECT_FALSE(receiver::startCheckingPace(startup, receiver::Band::Fm, onFault).paceFault);
         EXPECT_EQ(rx.Get_Rev().partNumber, 35);
     }
 }

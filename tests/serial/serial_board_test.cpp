@@ -64,7 +64,7 @@ struct RealPortSweep {
 };
 
 // A sweep through the real serial backend; the chip was left powered up by an earlier run.
-RealPortSweep sweepThroughTheUart(const line::AdapterProfile& adapter, sim::ChipModel::Mode left,
+RealPortSweep sweepThroughTheUart(const line::AdapterProfile& adapter, sim::ChipModel::State left,
                                   const char* plan) {
     sim::BoardConfig config;
     config.chipLeftIn = left;
@@ -85,7 +85,7 @@ RealPortSweep sweepThroughTheUart(const line::AdapterProfile& adapter, sim::Chip
 // break): every channel is measured and reads what the same board answers on a built-in port;
 // where the break is refused, the FM start on a chip left in FM says so and still starts.
 TEST(SerialBoard, ARealPortSweepReadsWhatTheBoardAnswersBehindEachAdapter) {
-    using Mode = sim::ChipModel::Mode;
+    using Mode = sim::ChipModel::State;
     struct Case {
         const char* adapter;
         Mode left;

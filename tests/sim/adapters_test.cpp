@@ -24,7 +24,7 @@ struct BothBands {
 // Two FM starts on a chip an earlier session left powered up (in FM, or in AM, where a POWER_UP
 // without a reset or a power-down first would be refused), a station tuned and its status read;
 // then the AM start, a station and its status.
-BothBands readBothBands(const line::AdapterProfile& adapter, sim::ChipModel::Mode leftIn) {
+BothBands readBothBands(const line::AdapterProfile& adapter, sim::ChipModel::State leftIn) {
     sim::BoardConfig config;
     config.adapter = adapter;
     config.chipLeftIn = leftIn;
@@ -61,7 +61,7 @@ void expectSame(const receiver::ReceiverReadings& got, const receiver::ReceiverR
 }
 
 TEST(Adapters, EveryAdapterThatReportsCtsReadsWhatTheBoardAnswered) {
-    const BothBands builtIn = readBothBands(line::kBuiltInUart, sim::ChipModel::Mode::Fm);
+    const BothBands builtIn = readBothBands(line::kBuiltInUart, sim::ChipModel::State::Fm);
     // The board's stations at 91.40 MHz and 1000 kHz; the status as the reply leaves it: clear to
     // send, STCINT acknowledged by the status command itself.
     EXPECT_EQ(builtIn.fm.Status, 0x80);
@@ -73,10 +73,10 @@ TEST(Adapters, EveryAdapterThatReportsCtsReadsWhatTheBoardAnswered) {
     EXPECT_EQ(builtIn.am.SNR, 20);
     for (const line::AdapterProfile& adapter : line::kAdapterProfiles) {
         if (adapter.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing: see the probe
-        for (const auto leftIn : {sim::ChipModel::Mode::Fm, sim::ChipModel::Mode::Am}) {
+        for (const auto leftIn : {sim::ChipModel::State::Fm, sim::ChipModel::State::Am}) {
             const std::string what =
                 std::string(adapter.name) +
-                (leftIn == sim::ChipModel::Mode::Fm ? ", left in FM" : ", left in AM");
+                (leftIn == sim::ChipModel::State::Fm ? ", left in FM" : ", left in AM");
             const BothBands r = readBothBands(adapter, leftIn);
             EXPECT_TRUE(r.answered) << what;
             expectSame(r.fm, builtIn.fm, what + ": FM");

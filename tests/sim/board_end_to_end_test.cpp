@@ -12,7 +12,7 @@ TEST(BoardEndToEnd, FmStartTunesTo8800) {
     rig.startFm();
     rig.rx.FM_Tune_Status();
     EXPECT_EQ(rig.rx.readings().Freq, 8800);
-    EXPECT_EQ(rig.board.chip().mode(), sim::ChipModel::Mode::Fm);
+    EXPECT_EQ(rig.board.chip().state(), sim::ChipModel::State::Fm);
     EXPECT_TRUE(rig.faults().empty());
 }
 

@@ -19,12 +19,12 @@ TEST(BoardFaults, EachNameBuildsItsOwnFaultAlone) {
         {"sen-high", [](const Config& c) { return c.senHigh; }},
         {"left-powered-up",
          [](const Config& c) {
-             return c.chipLeftIn != sim::ChipModel::Mode::PoweredDown && !c.interruptedRead;
+             return c.chipLeftIn != sim::ChipModel::State::PoweredDown && !c.interruptedRead;
          }},
         {"slow-edges", [](const Config& c) { return c.edges.riseNs > Config{}.edges.riseNs; }},
         {"interrupted-read",
          [](const Config& c) {
-             return c.interruptedRead && c.chipLeftIn != sim::ChipModel::Mode::PoweredDown;
+             return c.interruptedRead && c.chipLeftIn != sim::ChipModel::State::PoweredDown;
          }},
     };
     EXPECT_EQ(sim::boardFaultNames().size(), faults.size());

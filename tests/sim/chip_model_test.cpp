@@ -21,7 +21,7 @@ TEST(ChipModel, PoweredDownTakesOnlyPowerUpAndSetsErrOtherwise) {
     rig.board.DELAY(200);
     rig.rx.Get_Int_Status();
     EXPECT_EQ(rig.rx.readings().Status, kCts);
-    EXPECT_EQ(rig.board.chip().mode(), sim::ChipModel::Mode::Am);
+    EXPECT_EQ(rig.board.chip().state(), sim::ChipModel::State::Am);
     rig.rx.FM_Tune_Freq(8800);  // FM command in AM mode
     EXPECT_EQ(rig.readStatus(), kCts | kErr);
     rig.rx.Get_Int_Status();  // the next good command clears ERR
@@ -38,9 +38,9 @@ TEST(ChipModel, ResetThroughTxdLosesEverything) {
     rig.rx.Set_Property(cmd::PROP_RX_VOLUME, 10);
     rig.rx.GPIO_CTL(2);
     rig.board.TXD(1);
-    EXPECT_EQ(rig.board.chip().mode(), sim::ChipModel::Mode::Reset);
+    EXPECT_EQ(rig.board.chip().state(), sim::ChipModel::State::Reset);
     rig.board.TXD(0);
-    EXPECT_EQ(rig.board.chip().mode(), sim::ChipModel::Mode::PoweredDown);
+    EXPECT_EQ(rig.board.chip().state(), sim::ChipModel::State::PoweredDown);
     EXPECT_EQ(rig.board.chip().property(cmd::PROP_RX_VOLUME), 63);
     EXPECT_TRUE(rig.board.chip().gpoHigh(1));
 }

@@ -118,7 +118,7 @@ TEST_F(BenchOnBoard, SlidersReachTheChipsProperties) {
     EXPECT_EQ(board.chip().property(0x3404), 10);
     EXPECT_EQ(board.chip().property(0x4000), 30);
     click("Command16");
-    EXPECT_EQ(board.chip().mode(), sim::ChipModel::Mode::PoweredDown);
+    EXPECT_EQ(board.chip().state(), sim::ChipModel::State::PoweredDown);
     EXPECT_TRUE(board.slave().faults().empty());
 }
 
@@ -134,7 +134,7 @@ TEST(BenchBehindAnAdapter, FmStartWithoutABreakSaysSoOnceAndStarts) {
         [&messages](QWidget*, const QString& t, const QString&) { messages.append(t); });
     sim::BoardConfig config;
     config.adapter = *line::adapterNamed("pl2303-clone");
-    config.chipLeftIn = sim::ChipModel::Mode::Fm;
+    config.chipLeftIn = sim::ChipModel::State::Fm;
     sim::SimBoard board(config);
     {
         window::MainWindow w(board);
@@ -147,7 +147,7 @@ TEST(BenchBehindAnAdapter, FmStartWithoutABreakSaysSoOnceAndStarts) {
         EXPECT_EQ(messages, QStringList{QStringLiteral("Dieser Adapter sendet kein Break, also "
                                                        "kann TXD den Empf\u00E4nger nicht "
                                                        "zur\u00FCcksetzen.")});
-        EXPECT_EQ(board.chip().mode(), sim::ChipModel::Mode::Fm);
+        EXPECT_EQ(board.chip().state(), sim::ChipModel::State::Fm);
         click("Command4");
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("Text3"))->text(), "8850");
     }

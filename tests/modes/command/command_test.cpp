@@ -38,7 +38,7 @@ TEST(ChipFrame, ACommandTheChipRefusesShowsErrAndFails) {
 // A command that takes the chip time: the status is polled until CTS, then the reply read.
 TEST(ChipFrame, TheReplyIsReadOnceTheChipIsClearToSend) {
     sim::BoardConfig config;
-    config.chipLeftIn = sim::ChipModel::Mode::Am;
+    config.chipLeftIn = sim::ChipModel::State::Am;
     sim::SimBoard board(config);
     // SET_PROPERTY RX_VOLUME 0x20: 10 ms before CTS.
     const modes::FrameOutcome set =

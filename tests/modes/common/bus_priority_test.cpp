@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "line/forwarding_line.h"
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "modes/scan/scan.h"
 #include "modes/sweep/sweep.h"
 #include "sim/sim_board.h"

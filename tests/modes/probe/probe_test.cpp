@@ -158,7 +158,7 @@ TEST(Probe, EachFaultFailsItsCheckWithItsHint) {
             "address by SEN high; tie SEN to ground for 0x11"}},
           {"identity", {"skip", ""}}}},
         {"chip left powered up by an earlier run",
-         with([](auto& c) { c.chipLeftIn = sim::ChipModel::Mode::Am; }),
+         with([](auto& c) { c.chipLeftIn = sim::ChipModel::State::Am; }),
          0,
          {{"identity", {"ok", "Si4735-D60"}}}},
         {"another part",
@@ -248,7 +248,7 @@ TEST(Probe, OnEveryAdapterAGoodBoardPassesOrTheAdapterIsNamed) {
     for (const Case& c : cases) {
         sim::BoardConfig board;
         board.adapter = *line::adapterNamed(c.adapter);
-        board.chipLeftIn = sim::ChipModel::Mode::Fm;
+        board.chipLeftIn = sim::ChipModel::State::Fm;
         const Probed p = probe(board);
         EXPECT_EQ(p.status, c.status) << c.adapter << "\n" << p.text;
         for (const auto& [check, expect] : c.checks) {

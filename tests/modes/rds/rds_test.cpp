@@ -5,7 +5,7 @@
 #include <set>
 
 #include "modes/rds/rds_panel.h"
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "rds/decoder.h"
 #include "rds/hex.h"
 #include "sim/sim_board.h"

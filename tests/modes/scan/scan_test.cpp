@@ -35,7 +35,7 @@ TEST(Scan, FindsWhatAnswersOnEachBoard) {
          "tie SEN to ground for 0x11"},
         // Left in an FM session, still powered up: the reset first, as the probe does it.
         {"left in FM",
-         config([](auto& c) { c.chipLeftIn = sim::ChipModel::Mode::Fm; }),
+         config([](auto& c) { c.chipLeftIn = sim::ChipModel::State::Fm; }),
          {0x11, 0x50},
          0,
          "0x63 the receiver with SEN high: silent"},

@@ -124,7 +124,7 @@ TEST(Sweep, FmFindsTheStations) {
 // up from an earlier run, when it refuses POWER_UP: the first frame after the open must be framed
 // for the AM start's POWER_DOWN to reach it.
 TEST(Sweep, AChipLeftPoweredUpByAnEarlierRunIsStartedAfreshInEitherBand) {
-    using Mode = sim::ChipModel::Mode;
+    using Mode = sim::ChipModel::State;
     for (const Mode left : {Mode::PoweredDown, Mode::Fm, Mode::Am}) {
         for (const char* plan : {"AM:531-603:9", "FM:8750-8850:10"}) {
             sim::BoardConfig config;

@@ -119,7 +119,7 @@ TEST(Transfer, AnAddressNobodyAcknowledgesStopsTheList) {
 // The chip's own command and reply, as two messages: GET_INT_STATUS, then its status byte.
 TEST(Transfer, TheChipAnswersACommandInTwoMessages) {
     sim::BoardConfig config;
-    config.chipLeftIn = sim::ChipModel::Mode::Am;
+    config.chipLeftIn = sim::ChipModel::State::Am;
     sim::SimBoard board(config);
     const modes::TransferOutcome r =
         modes::runTransfer(board, parse("w1@0x11 0x14 r1").messages, {});

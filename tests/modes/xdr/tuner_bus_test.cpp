@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "line/adapters.h"
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 #include "tuner_rig.h"
 
 namespace {

@@ -32,7 +32,7 @@ struct TunerRig {
         : board(std::move(config)), session(board, {2}, receiver::paceAlways(pace)) {
         std::string why;
         EXPECT_TRUE(tuner.start(why)) << why;
-        bus.onLines = [this](const std::vector<std::string>& lines) {
+        bus.onMessages = [this](const std::vector<std::string>& lines) {
             for (const std::string& l : lines) heard.push_back({board.nowNs(), l});
         };
     }

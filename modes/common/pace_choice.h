@@ -30,10 +30,10 @@ std::string checkBusStep(const QString& text);
 // "standard" forgets it. Says once per port what it chose where that is not the standard pace,
 // and where the port's line calls (measured at the open) outlast a faster step: there the calls
 // set the pace, and a shorter step gains nothing.
-class PortPaces {
+class PaceChooser {
   public:
     using Say = std::function<void(const std::string& line)>;
-    PortPaces(std::optional<BusStepChoice> given, PortSettings* settings, Say say);
+    PaceChooser(std::optional<BusStepChoice> given, PortSettings* settings, Say say);
 
     line::BusPace operator()(int port, const line::ReadBack& readBack);
 

@@ -1,6 +1,6 @@
 // Which step a port runs at as it opens: --bus-step, else what is remembered for the port,
 // else the standard one; what is remembered and what is said.
-#include "modes/common/bus_pace.h"
+#include "modes/common/pace_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ Opened openWith(const QString& given, const QString& busStep, const QString& pro
     config.adapter = adapter;
     sim::SimBoard board(config);
     Opened o;
-    modes::PortPaces paces(given.isEmpty() ? std::nullopt : modes::parseBusStep(given), &settings,
+    modes::PaceChooser paces(given.isEmpty() ? std::nullopt : modes::parseBusStep(given), &settings,
                            [&o](const std::string& text) { o.said.push_back(text); });
     const receiver::PaceOf paceOf = [&paces](int port, const line::ReadBack& r) {
         return paces(port, r);

@@ -1,4 +1,4 @@
-#include "modes/common/bus_pace.h"
+#include "modes/common/pace_choice.h"
 
 #include <cstdio>
 
@@ -26,10 +26,10 @@ std::string checkBusStep(const QString& text) {
            stepText(line::kStandardStepMs) + ", which holds on any board)";
 }
 
-PortPaces::PortPaces(std::optional<BusStepChoice> given, PortSettings* settings, Say say)
+PaceChooser::PaceChooser(std::optional<BusStepChoice> given, PortSettings* settings, Say say)
     : given_(given), settings_(settings), say_(std::move(say)) {}
 
-line::BusPace PortPaces::operator()(int port, const line::ReadBack& readBack) {
+line::BusPace PaceChooser::operator()(int port, const line::ReadBack& readBack) {
     const line::BusPace pace = chosen(port);
     const double callMs = os::msOfNs(readBack.lineCallNs);
     if (!readBack.measured || !pace.fasterThanStandard() || callMs <= pace.stepMs()) return pace;
@@ -43,11 +43,11 @@ line::BusPace PortPaces::operator()(int port, const line::ReadBack& readBack) {
     return pace;
 }
 
-void PortPaces::sayOnce(int port, const std::string& text) {
+void PaceChooser::sayOnce(int port, const std::string& text) {
     if (told_.insert(port).second) say_(text);
 }
 
-line::BusPace PortPaces::chosen(int port) {
+line::BusPace PaceChooser::chosen(int port) {
     const std::string com = line::portName(port);
     if (!given_) return settings_ ? written(port) : line::BusPace{};
     switch (given_->kind) {
@@ -71,7 +71,7 @@ line::BusPace PortPaces::chosen(int port) {
     return {};
 }
 
-line::BusPace PortPaces::written(int port) {
+line::BusPace PaceChooser::written(int port) {
     const std::string com = line::portName(port);
     const QString text = settings_->paceText(port);
     if (text.isEmpty()) return {};
@@ -96,7 +96,7 @@ line::BusPace PortPaces::written(int port) {
     return {};
 }
 
-line::BusPace PortPaces::probed(int port) {
+line::BusPace PaceChooser::probed(int port) {
     const std::string com = line::portName(port);
     const ProbedStep p = settings_ ? settings_->probedStep(port) : ProbedStep{};
     switch (p.kind) {

@@ -1,4 +1,4 @@
-#include "modes/rds/rds_reader.h"
+#include "modes/rds/rds_reading.h"
 
 #include <algorithm>
 #include <cstdio>
