@@ -118,12 +118,11 @@ void TunerBus::turn() {
         return;
     }
     if (op_) {
-        if (now >= op_->dueNs) {
-            stepOperation();
-        } else if (tuner_.starting() && now >= signalDueNs_) {
+        if (tuner_.starting() && now >= signalDueNs_) {
             say({noSignalLine(tuner_.state().forcedMono)});
             signalDueNs_ = now + std::max(signalPeriodNs_, os::nsOfMs(tuner_.state().intervalMs));
         }
+        if (now >= op_->dueNs) stepOperation();
         return;
     }
     pick(now);

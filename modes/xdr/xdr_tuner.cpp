@@ -196,8 +196,10 @@ Steps<std::vector<std::string>> XdrTuner::changeBand(Band band) {
     starting_ = true;
     receiver::BandStartup startup(receiver(), noSlider, noNotice);
     const receiver::StartAnswer answer = co_await startup.steps(band);
-    starting_ = false;
-    if (answer != receiver::StartAnswer::Answered) co_return Reply{};
+    if (answer != receiver::StartAnswer::Answered) {
+        starting_ = false;
+        co_return Reply{};
+    }
     const TunerState wanted = state_;
     state_.band = band;
     state_.freqKhz = startKhz(band);
@@ -232,6 +234,7 @@ Steps<std::vector<std::string>> XdrTuner::changeBand(Band band) {
         if (!kept) reply.push_back(line('B', 0));
     }
     if (band == Band::Fm) reader_.start();
+    starting_ = false;
     co_return reply;
 }
 

@@ -68,7 +68,8 @@ class XdrTuner {
     // The state dump a newcomer gets where another user is online.
     std::vector<std::string> stateLines() const;
     const TunerState& state() const { return state_; }
-    // A band start is under way: the chip cannot be read.
+    // A band change is under way (the start, then the settings put back): the chip cannot be
+    // read.
     bool starting() const { return starting_; }
 
     // The signal: FM_RSQ_STATUS or AM_RSQ_STATUS through the RSSI. Squelch applied.
