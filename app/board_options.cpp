@@ -18,6 +18,7 @@ QString joined(const std::vector<std::string>& names) {
 std::vector<ProgramOption> boardOptions() {
     std::vector<std::string> adapters;
     for (const line::AdapterProfile& a : line::kAdapterProfiles) adapters.emplace_back(a.name);
+    for (const line::BitBangAdapter& a : line::kBitBangAdapters) adapters.emplace_back(a.name);
     const QString faults = joined(sim::boardFaultNames());
     const QString adapterNames = joined(adapters);
     return {
@@ -38,10 +39,11 @@ std::vector<ProgramOption> boardOptions() {
         {"adapter", "name",
          QStringLiteral("The serial adapter between the bench and the simulated board, as its "
                         "driver behaves (line-call time, CTS read fresh, cached or never, the "
-                        "break): ") +
+                        "break), or an FTDI chip in synchronous bit-bang (the -sync ones): ") +
              adapterNames + QStringLiteral(" (16550 unless given)."),
          [adapterNames](const QString& v) {
-             if (line::adapterNamed(v.toStdString())) return std::string();
+             const std::string name = v.toStdString();
+             if (line::adapterNamed(name) || line::bitBangAdapterNamed(name)) return std::string();
              return "--adapter takes one of: " + adapterNames.toStdString();
          }},
     };

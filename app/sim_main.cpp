@@ -2,8 +2,12 @@
 #include "app/board_options.h"
 #include "app/command_line.h"
 #include "app/program.h"
+
+#include <optional>
+
 #include "line/adapters.h"
 #include "sim/board_faults.h"
+#include "sim/ftdi_chip.h"
 #include "sim/sim_board.h"
 
 int main(int argc, char* argv[]) {
@@ -24,14 +28,20 @@ int main(int argc, char* argv[]) {
         config.coils.mwUh = options.value("mw-coil").toDouble();
     const std::set<int> attached = config.ports;
     sim::SimBoard board(config);
+    // An FTDI chip in bit-bang between the program and the board, driven as a real one is.
+    const line::BitBangAdapter* bitBang =
+        line::bitBangAdapterNamed(options.value("adapter").toStdString());
+    std::optional<sim::BitBangBoard> ftdi;
+    if (bitBang) ftdi.emplace(board, *line::ftdiChipNamed(bitBang->chip), *attached.begin());
+    line::LineInterface& line = ftdi ? static_cast<line::LineInterface&>(ftdi->line) : board;
     modes::PortSettings settings(modes::PortSettings::Store::SimulatedBoard);
     const auto deviceOf = [attached](int port) {
         return attached.count(port) ? std::string("simulated board")
                                     : std::string("nothing attached");
     };
-    const line::AdapterProfile& adapter = config.adapter;
+    const line::AdapterProfile& adapter = bitBang ? line::kFtdiBitBang : config.adapter;
     const modes::Backend backend{
-        board,
+        line,
         [&board] { return board.clock().nowNs(); },
         deviceOf,
         [&adapter, attached](int port) { return attached.count(port) ? &adapter : nullptr; },

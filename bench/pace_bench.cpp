@@ -25,13 +25,7 @@
 namespace {
 
 using bench::boardBehind;
-
-// The probe's recommendation for the board behind `adapter`, searched on the board's own clock.
-double recommendedStep(const line::AdapterProfile& adapter) {
-    sim::SimBoard board(boardBehind(adapter, sim::SimClock::Mode::Virtual));
-    receiver::PortSession session(board, {2});
-    return modes::searchPace(session).recommended.stepMs();
-}
+using bench::recommendedStep;
 
 bool sameRows(const modes::SweepResult& a, const modes::SweepResult& b) {
     if (a.rows.size() != b.rows.size()) return false;
@@ -77,7 +71,7 @@ int main(int argc, char** argv) {
         if (!met) status = 1;
         return met ? "met" : "MISSED";
     };
-    const double step = recommendedStep(line::kBuiltInUart);
+    const double step = recommendedStep(line::kBuiltInUart.name);
     std::printf("16550: the probe recommends %g ms steps (standard: %g ms)\n\n", step,
                 line::kStandardStepMs);
 
@@ -87,8 +81,8 @@ int main(int argc, char** argv) {
     };
     for (const Band& b : {Band{"AM:531-1602:9", 80}, Band{"FM:88-93:0.1", 60}}) {
         const bench::Swept standard =
-            bench::sweepBehind(line::kBuiltInUart, b.plan, line::kStandardStepMs);
-        const bench::Swept fast = bench::sweepBehind(line::kBuiltInUart, b.plan, step);
+            bench::sweepBehind(line::kBuiltInUart.name, b.plan, line::kStandardStepMs);
+        const bench::Swept fast = bench::sweepBehind(line::kBuiltInUart.name, b.plan, step);
         const double ratio = fast.msPerChannel() / b.chipMs;
         std::printf(
             "sweep %-14s %zu channels: %.1f ms a channel at %g ms, %.1f ms at %g ms; chip's tune "
@@ -118,9 +112,9 @@ int main(int argc, char** argv) {
                 "slower?");
     for (const line::AdapterProfile& a : line::kAdapterProfiles) {
         if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
-        const double own = recommendedStep(a);
-        const bench::Swept standard = bench::sweepBehind(a, "AM:531-585:9", line::kStandardStepMs);
-        const bench::Swept fast = bench::sweepBehind(a, "AM:531-585:9", own);
+        const double own = recommendedStep(a.name);
+        const bench::Swept standard = bench::sweepBehind(a.name, "AM:531-585:9", line::kStandardStepMs);
+        const bench::Swept fast = bench::sweepBehind(a.name, "AM:531-585:9", own);
         const bool slower = fast.msPerChannel() > standard.msPerChannel() * 1.02;
         if (slower) status = 1;
         std::printf("%-15s %10g %12.1f %12.1f %8s\n", a.name, own, standard.msPerChannel(),

@@ -36,7 +36,7 @@ struct Measured {
 };
 
 Measured sweep(const line::AdapterProfile& adapter, const char* plan) {
-    const bench::Swept s = bench::sweepBehind(adapter, plan);
+    const bench::Swept s = bench::sweepBehind(adapter.name, plan);
     return {s.result.rows.size(), s.seconds, s.result.status};
 }
 

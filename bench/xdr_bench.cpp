@@ -8,8 +8,11 @@
 //   unshare -n sh -c 'ip link set lo up; build/bench/xdr_bench [SECONDS [ADAPTER]]'
 // Exit status 1 where a goal is missed: a command answered within 1 s (0.3 s on a built-in port),
 // at least 2 signal lines a second, RDS at least half of what it reads alone, during a band start
-// no gap over 300 ms and the salt within 100 ms. A driver that answers CTS from a status 16 ms
-// old is measured, not judged.
+// no gap over 300 ms (or, where one signal read is so slow that the steady gap is longer, not a
+// quarter longer than that) and the salt within 100 ms. Behind an FTDI chip in bit-bang (the
+// -sync adapters, at the probe's pace): a command within 0.3 s, 15 signal lines a second and
+// every group the station sends. A driver that answers CTS from a status 16 ms old is measured,
+// not judged.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -22,11 +25,12 @@
 
 #include "bench_board.h"
 #include "line/adapters.h"
-#include "modes/probe/pace_search.h"
 #include "modes/rds/rds_reading.h"
 #include "modes/xdr/xdr_login.h"
 #include "modes/xdr/xdr_server.h"
 #include "modes/xdr/xdr_tuner.h"
+#include "os/time_units.h"
+#include "rds/group.h"
 #include "receiver/port_session.h"
 #include "sim/sim_board.h"
 
@@ -108,15 +112,17 @@ struct Figures {
     qint64 longestSignalGapMs = 0;
     qint64 startSignalGapMs = 0;  // during band starts, to another client
     qint64 startSaltMs = 0;       // a newcomer's, during band starts
+    double signalBusShare = 0;    // of the time counted
+    double rdsBusShare = 0;
 };
 
-double rdsAlone(const line::AdapterProfile& adapter, double stepMs, double seconds) {
-    sim::SimBoard board(bench::boardBehind(adapter));
+double rdsAlone(const char* adapter, double stepMs, double seconds) {
+    bench::BoardBehind behind(adapter);
     modes::RdsSetup setup;
     setup.paceOf = bench::paceAt(stepMs);
     setup.channel = {receiver::Band::Fm, 9140};
     setup.seconds = seconds;
-    const modes::RdsReading r = modes::runRds(board, setup);
+    const modes::RdsReading r = modes::runRds(behind.line(), setup);
     return r.seconds > 0 ? static_cast<double>(r.groups) / r.seconds : 0;
 }
 
@@ -137,10 +143,12 @@ void bandStarts(Client& a, Client& b, std::uint16_t port, Figures& f) {
     }
 }
 
-Figures measure(const line::AdapterProfile& adapter, double stepMs, double seconds) {
+Figures measure(const char* adapter, double stepMs, double seconds) {
     Figures f;
-    sim::SimBoard board(bench::boardBehind(adapter));
-    receiver::PortSession session(board, {2}, bench::paceAt(stepMs));
+    bench::BoardBehind behind(adapter);
+    receiver::PortSession session(behind.line(), {bench::BoardBehind::kPort},
+                                  bench::paceAt(stepMs));
+    session.holdBusPriority();  // as the program holds it (and --rds does)
     modes::xdr::XdrTuner tuner(session);
     std::string why;
     if (!tuner.start(why)) std::fprintf(stderr, "no start: %s\n", why.c_str());
@@ -156,9 +164,12 @@ Figures measure(const line::AdapterProfile& adapter, double stepMs, double secon
     a.waitFor("T91400", 10000);
     pump(3000);  // RDS set up, the FIFO emptied
     const qint64 from = b.clock.elapsed();
+    const modes::xdr::TunerBus::Counts before = server.counts();
     pump(static_cast<qint64>(seconds * 1000));
     const qint64 to = b.clock.elapsed();
     const double s = static_cast<double>(to - from) / 1000;
+    f.signalBusShare = os::secondsOfNs(server.counts().signalBusNs - before.signalBusNs) / s;
+    f.rdsBusShare = os::secondsOfNs(server.counts().rdsBusNs - before.rdsBusNs) / s;
     f.signalPerS = static_cast<double>(b.count('S', from, to)) / s;
     f.groupsPerS = static_cast<double>(b.count('R', from, to)) / s;
     f.longestSignalGapMs = b.longestSignalGap(from, to);
@@ -176,13 +187,6 @@ Figures measure(const line::AdapterProfile& adapter, double stepMs, double secon
     return f;
 }
 
-// The probe's recommendation for the board behind `adapter`, searched on the board's own clock.
-double recommendedStep(const line::AdapterProfile& adapter) {
-    sim::SimBoard board(bench::boardBehind(adapter, sim::SimClock::Mode::Virtual));
-    receiver::PortSession session(board, {2});
-    return modes::searchPace(session).recommended.stepMs();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,29 +195,55 @@ int main(int argc, char** argv) {
     const std::string only = argc > 2 ? argv[2] : "";
     int status = 0;
     std::printf(
-        "| adapter | step ms | signal /s | groups /s | --rds alone /s | of it | longest command "
-        "ms | longest signal gap ms | band start: longest gap ms | band start: salt ms |\n"
-        "|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const line::AdapterProfile& adapter : line::kAdapterProfiles) {
-        if (adapter.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
-        if (!only.empty() && only != adapter.name) continue;
-        const double probed = recommendedStep(adapter);
-        for (const double step : {line::kStandardStepMs, probed}) {
-            if (step == probed && probed == line::kStandardStepMs) break;
-            const Figures f = measure(adapter, step, seconds);
+        "| adapter | step ms | signal /s | groups /s | --rds alone /s | of it | bus: signal, RDS "
+        "| longest command ms | longest signal gap ms | band start: longest gap ms | band start: "
+        "salt ms |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    struct Row {
+        const char* name;
+        bool bitBang;
+        bool judged;
+        bool builtIn;
+    };
+    std::vector<Row> rows;
+    for (const line::AdapterProfile& a : line::kAdapterProfiles) {
+        if (a.cts == line::CtsReport::AlwaysOn) continue;  // reads nothing
+        rows.push_back({a.name, false,
+                        !(a.cts == line::CtsReport::Cached && a.ctsPollNs > 5'000'000),
+                        a.lineCallNs == 0});
+    }
+    for (const line::BitBangAdapter& a : line::kBitBangAdapters) rows.push_back({a.name, true, true, false});
+    for (const Row& row : rows) {
+        if (!only.empty() && only != row.name) continue;
+        const double probed = bench::recommendedStep(row.name);
+        std::vector<double> steps;
+        if (!row.bitBang) steps.push_back(line::kStandardStepMs);
+        if (probed != line::kStandardStepMs || row.bitBang) steps.push_back(probed);
+        for (const double step : steps) {
+            const Figures f = measure(row.name, step, seconds);
             const double share = f.aloneGroupsPerS > 0 ? f.groupsPerS / f.aloneGroupsPerS : 0;
-            const bool judged = !(adapter.cts == line::CtsReport::Cached && adapter.ctsPollNs > 5'000'000);
-            const bool met = f.longestCommandMs <= (adapter.lineCallNs == 0 ? 300 : 1000) &&
-                             f.signalPerS >= 2 && share >= 0.5 && f.startSignalGapMs < 300 &&
-                             f.startSaltMs <= 100;
-            if (judged && !met) status = 1;
-            std::printf("| %s | %g | %.1f | %.2f | %.2f | %.0f %% | %lld | %lld | %lld | %lld |%s\n",
-                        adapter.name, step, f.signalPerS, f.groupsPerS, f.aloneGroupsPerS,
-                        share * 100, static_cast<long long>(f.longestCommandMs),
+            // A band start's gaps under 300 ms where the signal's own beat allows it; where one
+            // signal read costs so much that the steady gap is longer (USB adapters), a band
+            // start may not make it much worse.
+            const double startGapGoal =
+                std::max(300.0, 1.25 * static_cast<double>(f.longestSignalGapMs));
+            const bool start = static_cast<double>(f.startSignalGapMs) < startGapGoal &&
+                               f.startSaltMs <= 100;
+            const double sent = 1000.0 / rds::kGroupMs;
+            const bool met =
+                start && (row.bitBang ? f.longestCommandMs <= 300 && f.signalPerS >= 15 &&
+                                            f.groupsPerS >= sent - 0.2
+                                      : f.longestCommandMs <= (row.builtIn ? 300 : 1000) &&
+                                            f.signalPerS >= 2 && share >= 0.5);
+            if (row.judged && !met) status = 1;
+            std::printf("| %s | %g | %.1f | %.2f | %.2f | %.0f %% | %.0f %%, %.0f %% | %lld | %lld | "
+                        "%lld | %lld |%s\n",
+                        row.name, step, f.signalPerS, f.groupsPerS, f.aloneGroupsPerS,
+                        share * 100, f.signalBusShare * 100, f.rdsBusShare * 100,
+                        static_cast<long long>(f.longestCommandMs),
                         static_cast<long long>(f.longestSignalGapMs),
                         static_cast<long long>(f.startSignalGapMs),
                         static_cast<long long>(f.startSaltMs),
-                        !judged ? " (not judged)" : met ? "" : " MISSED");
+                        !row.judged ? " (not judged)" : met ? "" : " MISSED");
             std::fflush(stdout);
         }
     }

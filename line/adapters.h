@@ -173,6 +173,41 @@ inline constexpr std::array<AdapterProfile, 8> kAdapterProfiles{{
 
 inline constexpr const AdapterProfile& kBuiltInUart = kAdapterProfiles[0];
 
+// An FTDI chip run in synchronous bit-bang (line/ftdi_driver.h) instead of as a serial port: the
+// program writes a whole transaction's pin states and reads the pins back afterwards. A line
+// routine on its own is one byte and its read-back, a USB round trip each way.
+inline constexpr AdapterProfile kFtdiBitBang{
+    .name = "ftdi-sync",
+    .drivers = "",
+    .chip = "FTDI chip in synchronous bit-bang",
+    .usbVendor = 0x0403,
+    .lineCallNs = 1'000'000,
+    .cts = CtsReport::Fresh,
+    .ctsReadNs = 1'000'000,
+    .ctsPollNs = 0,
+    .ctsReportNs = 0,
+    .breakKind = BreakKind::Real,
+    .breakBaud = 0,
+    .breakReleaseBits = 0,
+    .meaning = "a whole transaction in a few USB transfers, the pins read by the chip itself: "
+               "the bus at the chip's own pace"};
+
+// The simulated board's bit-bang adapters, as --adapter names them, and the FTDI chip of each.
+struct BitBangAdapter {
+    const char* name;
+    const char* chip;  // a name of line::kFtdiChips
+};
+inline constexpr BitBangAdapter kBitBangAdapters[] = {
+    {"ftdi-sync", "FT232R"},       {"ft230x-sync", "FT230X"}, {"ft2232h-sync", "FT2232H"},
+    {"ft4232h-sync", "FT4232H"}, {"ft232h-sync", "FT232H"},
+};
+constexpr const BitBangAdapter* bitBangAdapterNamed(std::string_view name) {
+    for (const BitBangAdapter& a : kBitBangAdapters) {
+        if (name == a.name) return &a;
+    }
+    return nullptr;
+}
+
 constexpr const AdapterProfile* adapterNamed(std::string_view name) {
     for (const AdapterProfile& p : kAdapterProfiles) {
         if (name == p.name) return &p;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "line/ftdi_line.h"
 #include "os/time_units.h"
 
 namespace line {
@@ -36,6 +37,19 @@ class CountingLine final : public LineInterface {
     void NORMALTIME() override {}
     bool isOpen() const override { return true; }
     std::int64_t nowNs() const override { return nowNs_; }
+    std::vector<bool> runSteps(const std::vector<LineStep>& steps,
+                               std::int64_t& sdaMovedNs) override {
+        if (!pace_.wholeTransactions) return LineInterface::runSteps(steps, sdaMovedNs);
+        // The pin states at the bus's pace, a line call's time for each chunk of them.
+        const FtdiLine::PinStates p =
+            FtdiLine::pinStates(steps, pace_.pace.stepMs(), ftdi_pin::kAllOff);
+        const auto bytes = static_cast<std::int64_t>(p.bytes.size());
+        const std::int64_t chunks = (bytes + kSmallestFtdiChunk - 1) / kSmallestFtdiChunk;
+        cost.lineCalls += chunks;
+        cost.waitsMs += static_cast<double>(bytes) * pace_.pace.stepMs();
+        nowNs_ += chunks * pace_.lineCallNs + os::nsOfMs(static_cast<double>(bytes) * pace_.pace.stepMs());
+        return std::vector<bool>(p.samples.size(), false);
+    }
 
   private:
     void call() {

@@ -16,11 +16,12 @@ struct PortTiming {
     std::int64_t readBackNs = 0;
     std::int64_t ctsReadNs = 0;
     BusPace pace;
+    bool wholeTransactions = false;  // as ReadBack::wholeTransactions
 };
 
 // A port's pace as measured when it opened (its read-back), at the bus's pace.
 inline PortTiming portTimingOf(const ReadBack& port, BusPace pace) {
-    return {port.lineCallNs, port.delayNs, port.ctsReadNs, pace};
+    return {port.lineCallNs, port.delayNs, port.ctsReadNs, pace, port.wholeTransactions};
 }
 
 // What a sequence of line routines costs on the bus: how many line calls it makes and how long

@@ -24,6 +24,9 @@ struct ReadBack {
     int clearingClocks = 0;       // SCL clocks it took to make a chip let go of SDA
     std::int64_t lineCallNs = 0;  // one DTR change, as timed while measuring
     std::int64_t ctsReadNs = 0;   // one CTS read, likewise
+    // The port runs a transaction whole (an FTDI chip in bit-bang): its steps go out at the
+    // bus's pace, and a line call's time is paid once for each chunk of them, not for each step.
+    bool wholeTransactions = false;
 };
 
 // The port routines everything above the line layer sees. Names and value conventions are the

@@ -129,15 +129,41 @@ void SimBoard::DTR(int on) {
     if (!isOpen()) return;
     clock_.spend(adapter_.lineCallNs());
     followTxd();
-    const bool release = dtr_ && on == 0;
+    const bool wasPulling = dtr_;
     dtr_ = on != 0;
+    sdaLetGo(wasPulling);
+    linesChanged();
+}
+
+void SimBoard::sdaLetGo(bool wasPulling) {
     settle(clock_.nowNs());
-    if (release && scl_.high && sdaPulled() && !chip_.inReset()) {
+    if (wasPulling && !dtr_ && scl_.high && sdaPulled() && !chip_.inReset()) {
         // The master lets SDA go with SCL high, meaning a STOP, but the chip keeps SDA low.
         slave_.fault("STOP lost: the chip still holds SDA low (read not ended with a NAK)",
                      clock_.nowNs());
     }
+}
+
+void SimBoard::drivePins(bool dtrOn, bool rtsOn, bool txdLow) {
+    settle(clock_.nowNs());
+    if (txdLow != txd_) {
+        txd_ = txdLow;
+        chip_.setReset(txd_ || config_.resetHeld);
+        if (txd_) slave_.reset();
+    }
+    if (rtsOn != rts_) {  // SCL first where both change: a bit-bang byte sets both at once
+        rts_ = rtsOn;
+        linesChanged();
+    }
+    const bool wasPulling = dtr_;
+    dtr_ = dtrOn;
+    sdaLetGo(wasPulling);
     linesChanged();
+}
+
+bool SimBoard::ctsNow() {
+    settle(clock_.nowNs());
+    return adapter_.pinAt(clock_.nowNs());
 }
 
 void SimBoard::RTS(int on) {

@@ -32,7 +32,10 @@ PaceChooser::PaceChooser(std::optional<BusStepChoice> given, PortSettings* setti
 line::BusPace PaceChooser::operator()(int port, const line::ReadBack& readBack) {
     const line::BusPace pace = chosen(port);
     const double callMs = os::msOfNs(readBack.lineCallNs);
-    if (!readBack.measured || !pace.fasterThanStandard() || callMs <= pace.stepMs()) return pace;
+    if (!readBack.measured || readBack.wholeTransactions || !pace.fasterThanStandard() ||
+        callMs <= pace.stepMs()) {
+        return pace;
+    }
     if (!toldCalls_.insert(port).second) return pace;
     char text[200];
     std::snprintf(text, sizeof text,

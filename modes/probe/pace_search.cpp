@@ -38,7 +38,8 @@ PaceSearch searchPace(receiver::PortSession& session) {
     std::optional<receiver::ChipRevision> reference;
     for (const double step : line::kTriedStepsMs) {
         if (!line.isOpen()) break;
-        if (step < s.lineCallMs && step < line::kStandardStepMs) {
+        if (step < s.lineCallMs && step < line::kStandardStepMs &&
+            !line.readBack().wholeTransactions) {
             s.untriedBelowMs = s.trials.back().stepMs;
             break;
         }

@@ -241,7 +241,8 @@ void checkTiming(line::LineInterface& line, const std::string& priority, Report&
     start = line.nowNs();
     for (int i = 0; i < kTimedCalls; ++i) line.CTS();
     const std::int64_t readNs = (line.nowNs() - start) / kTimedCalls;
-    const line::PortTiming pace{callNs, line.readBack().delayNs, readNs, {}};
+    const line::PortTiming pace{callNs, line.readBack().delayNs, readNs, {},
+                                line.readBack().wholeTransactions};
     const auto at = [](line::PortTiming p, auto sequence) {
         return line::busCostOf(sequence, p).timeMs;
     };
@@ -264,7 +265,7 @@ void checkTiming(line::LineInterface& line, const std::string& priority, Report&
         text += format(" (%.1f times a built-in port's %.1f ms: the bench works, only slower)",
                        factor, at({}, status));
     }
-    if (os::msOfNs(callNs) > line::kTriedStepsMs[1]) {
+    if (os::msOfNs(callNs) > line::kTriedStepsMs[1] && !line.readBack().wholeTransactions) {
         text += "; a line call outlasts any shorter bus step, so a shorter one gains nothing here";
     }
     if (!priority.empty()) text += "; priority: " + priority;

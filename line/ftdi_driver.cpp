@@ -1,0 +1,23 @@
+#include "line/ftdi_driver.h"
+
+namespace line {
+
+const FtdiChipType* ftdiChipOf(int usbProduct, int bcdDevice) {
+    for (const FtdiChipType& c : kFtdiChips) {
+        if (c.usbProduct == usbProduct && (c.bcdDevice == 0 || c.bcdDevice == bcdDevice)) return &c;
+    }
+    // An FT2232 of another revision: the D's smaller buffers are the safe guess.
+    for (const FtdiChipType& c : kFtdiChips) {
+        if (c.usbProduct == usbProduct) return &c;
+    }
+    return nullptr;
+}
+
+const FtdiChipType* ftdiChipNamed(std::string_view name) {
+    for (const FtdiChipType& c : kFtdiChips) {
+        if (name == c.name) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace line
