@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "line/line_interface.h"
 
 namespace line {
@@ -29,9 +31,22 @@ class ForwardingLine : public LineInterface {
     void setReadBack(const ReadBack& readBack) override { inner_.setReadBack(readBack); }
     void holdBusPriority(bool on) override { inner_.holdBusPriority(on); }
     std::string busPriority() const override { return inner_.busPriority(); }
+    // Where the inner line runs a transaction whole (bit-bang), there, so that it keeps its
+    // pace; elsewhere step by step through this line's own routines, as any caller's would.
+    std::vector<bool> runSteps(const std::vector<LineStep>& steps,
+                               std::int64_t& sdaMovedNs) override;
 
   protected:
     LineInterface& inner() { return inner_; }
+
+    // For a decorator that watches the line routines: where the inner line runs the steps
+    // whole, they run there while the port is open and each is told to `saw` afterwards as the
+    // routine it stands for (a sample with what it read), at the time the waits before it put
+    // it at from `startNs` (the decorator's clock as they began); elsewhere they come through
+    // this line's routines as ever.
+    using Saw = std::function<void(const LineStep& step, bool sample, std::int64_t ns)>;
+    std::vector<bool> runWatched(const std::vector<LineStep>& steps, std::int64_t& sdaMovedNs,
+                                 std::int64_t startNs, const Saw& saw);
 
   private:
     LineInterface& inner_;

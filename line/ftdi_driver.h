@@ -36,14 +36,18 @@ struct FtdiChipType {
     int chunkBytes;         // the most the bench writes before it reads back
     int fastestClockHz;     // bytes a second in synchronous bit-bang
     int clockPerBaud;       // the bit-bang clock for a baud rate set after the bit mode
+    int packetBytes;        // a USB packet: 64 at full speed, 512 at high speed
+    // What a packet brings of read-back: the packet less its two modem-status bytes. The chip
+    // sends one as soon as it is full, a shorter one only at its latency timer.
+    constexpr int packetData() const { return packetBytes - 2; }
 };
 inline constexpr FtdiChipType kFtdiChips[] = {
-    {"FT232R", 0x6001, 0x0600, 384, 256, 1'000'000, 4},
-    {"FT2232D", 0x6010, 0x0500, 384, 256, 1'000'000, 4},
-    {"FT2232H", 0x6010, 0x0700, 4096, 2048, 2'000'000, 4},
-    {"FT4232H", 0x6011, 0, 2048, 1024, 2'000'000, 4},
-    {"FT232H", 0x6014, 0, 1024, 512, 2'000'000, 4},
-    {"FT230X", 0x6015, 0, 512, 256, 1'000'000, 4},
+    {"FT232R", 0x6001, 0x0600, 384, 256, 1'000'000, 4, 64},
+    {"FT2232D", 0x6010, 0x0500, 384, 256, 1'000'000, 4, 64},
+    {"FT2232H", 0x6010, 0x0700, 4096, 2048, 2'000'000, 4, 512},
+    {"FT4232H", 0x6011, 0, 2048, 1024, 2'000'000, 4, 512},
+    {"FT232H", 0x6014, 0, 1024, 512, 2'000'000, 4, 512},
+    {"FT230X", 0x6015, 0, 512, 256, 1'000'000, 4, 64},
 };
 inline constexpr int kFtdiVendor = 0x0403;
 // The least any chip type takes in one chunk.

@@ -84,7 +84,10 @@ void FtdiLine::clockFor(double tickMs) {
 std::vector<std::uint8_t> FtdiLine::transfer(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> read;
     read.reserve(bytes.size());
-    const auto chunk = static_cast<std::size_t>(driver_.chip().chunkBytes);
+    // Chunks of whole packets: each but the last leaves the chip as soon as it is read.
+    const int packet = driver_.chip().packetData();
+    const auto chunk =
+        static_cast<std::size_t>(std::max(packet, driver_.chip().chunkBytes / packet * packet));
     for (std::size_t at = 0; open_ && at < bytes.size(); at += chunk) {
         const auto n = static_cast<int>(std::min(chunk, bytes.size() - at));
         if (driver_.write(bytes.data() + at, n) != n) {
@@ -142,8 +145,10 @@ FtdiLine::PinStates FtdiLine::pinStates(const std::vector<line::LineStep>& steps
             case line::LineStep::Kind::Scl: {
                 const std::size_t slot = slotAfterWait();
                 fillTo(slot);
-                const std::uint8_t bit = s.kind == line::LineStep::Kind::Sda ? pin::kDtr : pin::kRts;
-                p.pinsAfter = static_cast<std::uint8_t>(s.on ? p.pinsAfter & ~bit : p.pinsAfter | bit);
+                const std::uint8_t bit =
+                    s.kind == line::LineStep::Kind::Sda ? pin::kDtr : pin::kRts;
+                p.pinsAfter =
+                    static_cast<std::uint8_t>(s.on ? p.pinsAfter & ~bit : p.pinsAfter | bit);
                 p.bytes.push_back(p.pinsAfter);
                 last = slot;
                 break;
@@ -168,7 +173,15 @@ std::vector<bool> FtdiLine::runSteps(const std::vector<line::LineStep>& steps, s
         if (s.kind == line::LineStep::Kind::Wait) tickMs = std::min(tickMs, s.ms);
     }
     clockFor(std::max(tickMs, line::kShortestStepMs));
-    const PinStates p = pinStates(steps, 1000.0 / std::max(clockHz_, 1), pins_);
+    const double clockTickMs = 1000.0 / std::max(clockHz_, 1);
+    PinStates p = pinStates(steps, clockTickMs, pins_);
+    // A short last packet waits in the chip for its latency timer; where holding the lines for
+    // the ticks that fill it is quicker, they are held (the bus is idle or waiting then).
+    const auto packet = static_cast<std::size_t>(driver_.chip().packetData());
+    const std::size_t fill = (packet - p.bytes.size() % packet) % packet;
+    if (static_cast<double>(fill) * clockTickMs < kLatencyMs) {
+        p.bytes.insert(p.bytes.end(), fill, p.pinsAfter);
+    }
     const std::vector<std::uint8_t> read = open_ ? transfer(p.bytes) : std::vector<std::uint8_t>{};
     pins_ = p.pinsAfter;
     std::vector<bool> samples;

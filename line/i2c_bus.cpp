@@ -9,6 +9,7 @@ std::vector<bool> I2cBus::runSteps(const Transaction& t) {
         sdaMovedNs_ = line_.nowNs();
     }
     transactions_ += t.starts();
+    line_.countTransactions(t.starts());
     return line_.runSteps(t.steps(), sdaMovedNs_);
 }
 

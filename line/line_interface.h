@@ -73,6 +73,12 @@ class LineInterface {
     // pseudo-terminal, /dev/null): no serial port, whatever is wired to it.
     virtual bool hasModemLines() const { return true; }
 
+    // The I2C transactions run on this line so far (each START), by any bus master on it: one
+    // that learnt the chip's state from a reply can tell whether anybody may have changed it
+    // since.
+    std::int64_t transactionsRun() const { return transactionsRun_; }
+    void countTransactions(int starts) { transactionsRun_ += starts; }
+
     // The read-back of the open port as measured when it opened; a port opens unmeasured.
     virtual ReadBack readBack() const { return readBack_; }
     virtual void setReadBack(const ReadBack& readBack) { readBack_ = readBack; }
@@ -101,6 +107,7 @@ class LineInterface {
 
   private:
     ReadBack readBack_;
+    std::int64_t transactionsRun_ = 0;
 };
 
 }  // namespace line

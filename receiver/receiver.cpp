@@ -31,6 +31,10 @@ StatusPoll Receiver::pollStatus(PollBound& bound) {
 
 std::optional<int> Receiver::awaitClearToSend() {
     if (!pace().fasterThanStandard()) return std::nullopt;
+    // CTS falls only with a command: where the last status read had it and nothing has been
+    // sent to the chip since, by this master or another, it still holds (its other bits may
+    // not: nothing read now).
+    if (clearToSendAt_ == line_.transactionsRun()) return std::nullopt;
     PollBound bound = clearToSendBound(line_, kClearToSendBoundMs);
     const StatusPoll p = pollStatus(bound);
     if (!p.answered) return std::nullopt;
@@ -64,6 +68,7 @@ std::vector<int> Receiver::readBytes(int count) {
         bus_.run(line::Transaction::read(pace(), kReadAddress, count));
     answered_ = r.acks.front() != 0;
     if (!answered_ && firstNak_.empty()) firstNak_ = line::frameText({kReadAddress}, {0});
+    if (answered_ && (r.bytes.front() & kStatusCts) != 0) clearToSendAt_ = line_.transactionsRun();
     return r.bytes;
 }
 

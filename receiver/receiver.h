@@ -41,7 +41,8 @@ struct StatusPoll {
 // The receiver's commands, one operation each: a write transaction with the command frame and,
 // for the status commands, one read transaction whose reply lands in `readings()`. Nothing is
 // checked: no status bit is looked at, nothing is retried; callers wait fixed times instead.
-// Only on a bus faster than standard is CTS read before each frame (awaitClearToSend). Every
+// Only on a bus faster than standard is CTS read before each frame where it is not known to be
+// set (awaitClearToSend). Every
 // acknowledge the bus master reads comes up: the address's of the last operation (answered()),
 // and the first frame the chip did not acknowledge whole (firstNak()).
 class Receiver {
@@ -118,9 +119,10 @@ class Receiver {
 
     // At a step faster than the standard one a frame no longer outlasts the chip's work on the
     // command before it (a property takes 10 ms, POWER_UP 110 ms): the status alone is read until
-    // the chip is clear to send, bounded as a command's wait for CTS is. At the standard pace
-    // nothing is read, and the frames stay as they always were. Gives the last status read where
-    // the chip answered one.
+    // the chip is clear to send, bounded as a command's wait for CTS is; nothing where a status
+    // read already showed CTS with no transaction on the line since (CTS falls only with a
+    // command). At the standard pace nothing is read, and the frames stay as they always were.
+    // Gives the last status read where it read one the chip answered.
     std::optional<int> awaitClearToSend();
     void writeFrame(std::initializer_list<int> bytes);
     // One write transaction of `bytes` after the write address: each byte's acknowledge.
@@ -136,6 +138,8 @@ class Receiver {
     ReceiverReadings readings_;
     bool answered_ = false;
     std::string firstNak_;
+    // The line's transactions as they stood when a status read last showed CTS.
+    std::int64_t clearToSendAt_ = -1;
 };
 
 }  // namespace receiver

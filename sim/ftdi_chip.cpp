@@ -94,8 +94,8 @@ int FtdiChipModel::write(const std::uint8_t* data, int size) {
     }
     usbCall();
     // Each byte becomes a sample: the chip clocks only while it can keep what it reads.
-    const auto room = static_cast<int>(type_.readBufferBytes) -
-                      static_cast<int>(held() + pending_.size());
+    const auto room =
+        static_cast<int>(type_.readBufferBytes) - static_cast<int>(held() + pending_.size());
     const int taken = std::clamp(room, 0, size);
     const std::int64_t periodNs = 1'000'000'000LL / std::max(clockHz_, 1);
     std::int64_t at = std::max(nextTickNs_, board_.nowNs());
@@ -115,7 +115,7 @@ int FtdiChipModel::read(std::uint8_t* data, int size) {
     }
     usbCall();
     // One USB transfer: at most one packet, what is ready of it.
-    const int n = std::min({size, kPacketData, static_cast<int>(ready_.size())});
+    const int n = std::min({size, type_.packetData(), static_cast<int>(ready_.size())});
     for (int i = 0; i < n; ++i) {
         data[i] = ready_.front();
         ready_.pop_front();
@@ -146,7 +146,8 @@ void FtdiChipModel::runUntil(std::int64_t untilNs) {
         if (next > board_.nowNs()) board_.DELAY(os::msOfNs(next - board_.nowNs()));
         if (flush <= tick) {
             // The latency timer: what the chip holds goes out in a short packet.
-            const std::size_t n = std::min<std::size_t>(unsent_.size(), kPacketData);
+            const std::size_t n =
+                std::min<std::size_t>(unsent_.size(), static_cast<std::size_t>(type_.packetData()));
             for (std::size_t i = 0; i < n; ++i) {
                 ready_.push_back(unsent_.front().pins);
                 unsent_.pop_front();
@@ -158,8 +159,8 @@ void FtdiChipModel::runUntil(std::int64_t untilNs) {
         unsent_.push_back({board_.nowNs(), pinsNow()});
         drive(pending_.front().pins);
         pending_.pop_front();
-        if (unsent_.size() >= kPacketData) {
-            for (int i = 0; i < kPacketData; ++i) {
+        if (unsent_.size() >= static_cast<std::size_t>(type_.packetData())) {
+            for (int i = 0; i < type_.packetData(); ++i) {
                 ready_.push_back(unsent_.front().pins);
                 unsent_.pop_front();
             }

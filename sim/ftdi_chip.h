@@ -18,8 +18,9 @@ namespace sim {
 // reads lag the writes by one); a read sample waits in the chip until the host reads it, and the
 // chip holds only so many (its type's read buffer): past that it clocks nothing more, so a
 // write larger than what it can hold stalls for the library's time-out and fails; samples reach
-// the host in USB packets of 62, or after the latency timer (16 ms unless set); a read gives at
-// most one packet, and none where nothing has come. The clock ticks at FtdiChipType::
+// the host in USB packets (62 at full speed, 510 at high speed) as soon as one is full, or after
+// the latency timer (16 ms unless set); a read gives at most one packet, and none where nothing
+// has come. The clock ticks at FtdiChipType::
 // clockPerBaud times the baud rate set after the bit mode, the baud rate alone before it.
 class FtdiChipModel final : public line::FtdiDriver {
   public:
@@ -27,7 +28,6 @@ class FtdiChipModel final : public line::FtdiDriver {
     static constexpr std::int64_t kUsbCallNs = 500'000;
     // How long a stalled write waits before the library gives up, ns.
     static constexpr std::int64_t kWriteTimeoutNs = 5'000'000'000;
-    static constexpr int kPacketData = 62;  // a 64-byte packet less its two status bytes
 
     FtdiChipModel(SimBoard& board, const line::FtdiChipType& type);
 

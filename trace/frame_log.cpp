@@ -25,24 +25,47 @@ std::int16_t FrameLog::OPENCOM(const char* portText) {
 void FrameLog::DTR(int on) {
     const bool recorded = inner().isOpen();
     inner().DTR(on);
-    if (!recorded) return;
-    const bool pulls = on != 0;
-    if (sclHigh_ && pulls != dtrOn_) {
-        // SDA moves while SCL is high: START when it falls, STOP when it rises.
-        endFrame();
-        if (pulls) {
-            inFrame_ = true;
-            frameStartNs_ = clock_();
-        }
-    }
-    dtrOn_ = pulls;
+    if (recorded) sawDtr(on != 0, clock_());
 }
 
 void FrameLog::RTS(int on) {
     const bool recorded = inner().isOpen();
     inner().RTS(on);
-    if (!recorded) return;
-    const bool high = on == 0;
+    if (recorded) sawRts(on != 0);
+}
+
+std::int16_t FrameLog::CTS() {
+    const bool recorded = inner().isOpen();
+    const std::int16_t cts = inner().CTS();
+    if (recorded) sawCts(cts != 0);
+    return cts;
+}
+
+std::vector<bool> FrameLog::runSteps(const std::vector<line::LineStep>& steps,
+                                     std::int64_t& sdaMovedNs) {
+    using Kind = line::LineStep::Kind;
+    return runWatched(steps, sdaMovedNs, clock_(),
+                      [this](const line::LineStep& s, bool sample, std::int64_t ns) {
+                          if (s.kind == Kind::Sda) sawDtr(s.on, ns);
+                          if (s.kind == Kind::Scl) sawRts(s.on);
+                          if (s.kind == Kind::Sample) sawCts(sample);
+                      });
+}
+
+void FrameLog::sawDtr(bool pulls, std::int64_t ns) {
+    if (sclHigh_ && pulls != dtrOn_) {
+        // SDA moves while SCL is high: START when it falls, STOP when it rises.
+        endFrame();
+        if (pulls) {
+            inFrame_ = true;
+            frameStartNs_ = ns;
+        }
+    }
+    dtrOn_ = pulls;
+}
+
+void FrameLog::sawRts(bool on) {
+    const bool high = !on;
     if (high && !sclHigh_) {  // SCL rises: the slave samples this bit
         bitLow_ = dtrOn_;
         clocked_ = inFrame_;
@@ -62,12 +85,9 @@ void FrameLog::RTS(int on) {
     sclHigh_ = high;
 }
 
-std::int16_t FrameLog::CTS() {
-    const bool recorded = inner().isOpen();
-    const std::int16_t cts = inner().CTS();
+void FrameLog::sawCts(bool on) {
     // With SDA released by the master, CTS shows the slave's bit.
-    if (recorded && sclHigh_ && !dtrOn_ && cts != 0) bitLow_ = true;
-    return cts;
+    if (sclHigh_ && !dtrOn_ && on) bitLow_ = true;
 }
 
 void FrameLog::endFrame() {

@@ -29,8 +29,14 @@ class FrameLog final : public line::ForwardingLine {
     void DTR(int on) override;
     void RTS(int on) override;
     std::int16_t CTS() override;
+    std::vector<bool> runSteps(const std::vector<line::LineStep>& steps,
+                               std::int64_t& sdaMovedNs) override;
 
   private:
+    // What each routine did on the bus, the port open.
+    void sawDtr(bool pulls, std::int64_t ns);
+    void sawRts(bool on);
+    void sawCts(bool on);
     void endFrame();
 
     Clock clock_;

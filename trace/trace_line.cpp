@@ -56,9 +56,7 @@ std::int16_t TraceLine::OPENCOM(const char* portText) {
 void TraceLine::DTR(int on) {
     const bool recorded = inner().isOpen();
     inner().DTR(on);
-    if (!recorded) return;
-    dtrOn_ = on != 0;
-    record(Line::Dtr, dtrOn_, clock_());
+    if (recorded) sawDtr(on != 0, clock_());
 }
 
 void TraceLine::RTS(int on) {
@@ -76,21 +74,39 @@ void TraceLine::TXD(int on) {
 std::int16_t TraceLine::CTS() {
     const bool recorded = inner().isOpen();
     const std::int16_t cts = inner().CTS();
-    if (!recorded) return cts;
-    const std::int64_t ns = clock_();
-    record(Line::Cts, cts != 0, ns);
+    if (recorded) sawCts(cts != 0, clock_());
+    return cts;
+}
+
+std::vector<bool> TraceLine::runSteps(const std::vector<line::LineStep>& steps,
+                                      std::int64_t& sdaMovedNs) {
+    using Kind = line::LineStep::Kind;
+    return runWatched(steps, sdaMovedNs, clock_(),
+                      [this](const line::LineStep& s, bool sample, std::int64_t ns) {
+                          if (s.kind == Kind::Sda) sawDtr(s.on, ns);
+                          if (s.kind == Kind::Scl) sclTo(!s.on, ns);
+                          if (s.kind == Kind::Sample) sawCts(sample, ns);
+                      });
+}
+
+void TraceLine::sawDtr(bool on, std::int64_t ns) {
+    dtrOn_ = on;
+    record(Line::Dtr, dtrOn_, ns);
+}
+
+void TraceLine::sawCts(bool cts, std::int64_t ns) {
+    record(Line::Cts, cts, ns);
     if (!dtrOn_ && sclHigh_ && !finished_) {
         // SDA is released by the master, so CTS shows what the slave does with it. Only while SCL
         // is high: a slave's bit is valid then, and a read with SCL low (the port's read-back
         // measurement) may show a level from before SDA last moved.
-        const bool low = cts != 0;
+        const bool low = cts;
         if (!slaveLow_) {
             slaveLow_ = low;
         } else if (*slaveLow_ != low) {
             record(Line::Slave, low, ns);  // changed within the period: show it where it was seen
         }
     }
-    return cts;
 }
 
 void TraceLine::writePeriod() {

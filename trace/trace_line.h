@@ -41,6 +41,8 @@ class TraceLine final : public line::ForwardingLine {
     void RTS(int on) override;
     void TXD(int on) override;
     std::int16_t CTS() override;
+    std::vector<bool> runSteps(const std::vector<line::LineStep>& steps,
+                               std::int64_t& sdaMovedNs) override;
 
   private:
     enum class Line { Scl, Dtr, Rst, Cts, Slave };
@@ -51,6 +53,8 @@ class TraceLine final : public line::ForwardingLine {
     };
 
     void record(Line line, bool level, std::int64_t ns);
+    void sawDtr(bool on, std::int64_t ns);
+    void sawCts(bool cts, std::int64_t ns);
     void sclTo(bool high, std::int64_t ns);
     // Writes the clock period that ends now, with what CTS told of the slave in it.
     void writePeriod();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "receiver/commands.h"
 #include "receiver/properties.h"
 #include "recording_line.h"
+#include "sim/sim_board.h"
 
 namespace {
 
@@ -201,6 +203,51 @@ TEST(PollBound, OnlyPollsAfterTheChipCouldHaveFinishedCount) {
     EXPECT_FALSE(bound.passed());
     bound.pollBegins();
     EXPECT_TRUE(bound.passed());
+}
+
+// At a step faster than the standard one the status is polled before a frame only where CTS is
+// not known: after a reply that had it, with nothing sent since by anybody, the next command goes
+// straight out. A status asked for is always read.
+TEST(ClearToSend, IsPolledForOnlyWhereNotKnownSinceTheLastReply) {
+    sim::SimBoard board;
+    ASSERT_NE(board.OPENCOM("COM2"), 0);
+    board.RTS(0);  // released, SCL first: the bus idle
+    board.DTR(0);
+    const line::BusPace fast = *line::BusPace::ofStep(0.01);
+    Receiver rx(board, fast);
+    rx.PowerUp(receiver::si4735::kPowerUpFm);
+    rx.wait(receiver::si4735::kPowerUpMs);
+    // Each frame as W or R and its bytes, the address byte among them.
+    const auto framesOf = [&board](const std::function<void()>& op) {
+        const std::size_t from = board.slave().log().size();
+        op();
+        std::vector<std::string> frames;
+        const auto& log = board.slave().log();
+        for (std::size_t i = from; i < log.size(); ++i) {
+            if (log[i].kind == sim::BusEvent::Start) frames.emplace_back();
+            if (log[i].kind == sim::BusEvent::Byte && !frames.empty()) {
+                std::string& f = frames.back();
+                if (f.empty()) f = (log[i].value & 1) ? "R" : "W";
+                f = f.substr(0, 1) + std::to_string(f.size() == 1 ? 1 : std::stoi(f.substr(1)) + 1);
+            }
+        }
+        return frames;
+    };
+    // What went out before the command's frame: a poll, or nothing.
+    const auto beforeCommand = [&](const std::function<void()>& op) {
+        const Transactions frames = framesOf(op);
+        EXPECT_EQ(frames.back(), "R7") << "the reply";
+        return Transactions(frames.begin(), std::find(frames.begin(), frames.end(), "W3"));
+    };
+    EXPECT_EQ(beforeCommand([&] { rx.FM_RSQ_Status(); }), Transactions{"R2"});
+    EXPECT_EQ(beforeCommand([&] { rx.FM_RSQ_Status(); }), Transactions{});
+    Receiver other(board, fast);
+    other.Get_Int_Status();
+    EXPECT_EQ(beforeCommand([&] { rx.FM_RSQ_Status(); }), Transactions{"R2"})
+        << "another master spoke since";
+    EXPECT_EQ(framesOf([&] { rx.Read_Status(); }), (Transactions{"R2"}));
+    EXPECT_EQ(framesOf([&] { rx.Read_Status(); }), (Transactions{"R2"}));
+    EXPECT_TRUE(board.slave().faults().empty());
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ TEST(FtdiChip, SendsItsReadBackInPacketsOrAtTheLatencyTimer) {
     ASSERT_EQ(c.chip.write(out.data(), 200), 200);
     std::uint8_t buffer[512];
     c.chip.wait(5);  // 2 ms of clocking: all 200 read
-    EXPECT_EQ(c.chip.read(buffer, sizeof buffer), sim::FtdiChipModel::kPacketData);
-    EXPECT_EQ(c.readAll(200 - sim::FtdiChipModel::kPacketData).size(),
-              200u - sim::FtdiChipModel::kPacketData);
+    EXPECT_EQ(c.chip.read(buffer, sizeof buffer), 62);
+    EXPECT_EQ(c.readAll(200 - 62).size(),
+              200u - 62);
 
     // A few bytes wait for the latency timer: 16 ms as the chip starts, 1 ms once set.
     sim::SimBoard board;

@@ -10,6 +10,7 @@
 #include "receiver/band_startup.h"
 #include "receiver/receiver.h"
 #include "sigrok_decode.h"
+#include "sim/ftdi_chip.h"
 #include "sim/sim_board.h"
 #include "volume_stand_in.h"
 
@@ -53,16 +54,25 @@ std::vector<std::string> boardLogAsDecoded(const std::deque<sim::BusEvent>& log)
 // decodes to exactly what the chip on the board saw: replies and ACK/NAK included. Also with a
 // clock that moves between any two reads (a preempted program): 1.5 us a read puts the second
 // of two reads past the microsecond after an SCL fall where the slave's SDA change is drawn.
+// And through an FTDI chip in bit-bang, whose transactions run whole and are drawn afterwards.
 TEST(TraceLine, SigrokDecodesExactlyTheBytesTheBoardLogged) {
-    for (const std::int64_t nsPerRead : {std::int64_t{0}, std::int64_t{1500}}) {
-        SCOPED_TRACE(nsPerRead);
+    struct Way {
+        std::int64_t nsPerRead;
+        bool bitBang;
+    };
+    for (const Way way : {Way{0, false}, Way{1500, false}, Way{0, true}}) {
+        const std::int64_t nsPerRead = way.nsPerRead;
+        SCOPED_TRACE(std::to_string(nsPerRead) + (way.bitBang ? " bit-bang" : ""));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("session.vcd"));
         sim::SimBoard board;
+        sim::BitBangBoard ftdi(board, *line::ftdiChipNamed("FT232R"), 2);
+        line::LineInterface& port = way.bitBang ? static_cast<line::LineInterface&>(ftdi.line)
+                                                : board;
         std::deque<sim::BusEvent> log;
         std::int64_t reads = 0;
         {
-            trace::TraceLine trace(board, path.toStdString(),
+            trace::TraceLine trace(port, path.toStdString(),
                                   [&] { return board.clock().nowNs() + nsPerRead * ++reads; });
             ASSERT_TRUE(trace.ok());
             receiver::Receiver rx(trace);
