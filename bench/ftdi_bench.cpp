@@ -22,13 +22,21 @@ namespace {
 
 constexpr int kStation = 9140;  // FM:91.40, the board's station with every RDS feature
 
+// Whether two sweeps found the same rows; the first that differs on standard error.
 bool sameRows(const modes::SweepResult& a, const modes::SweepResult& b) {
-    if (a.rows.size() != b.rows.size()) return false;
+    if (a.rows.size() != b.rows.size()) {
+        std::fprintf(stderr, "%zu rows against %zu\n", a.rows.size(), b.rows.size());
+        return false;
+    }
     for (std::size_t i = 0; i < a.rows.size(); ++i) {
         const auto& x = a.rows[i].readings;
         const auto& y = b.rows[i].readings;
-        if (x.Freq != y.Freq || x.RSSI != y.RSSI || x.SNR != y.SNR || x.AntCap != y.AntCap)
+        if (x.Freq != y.Freq || x.RSSI != y.RSSI || x.SNR != y.SNR || x.AntCap != y.AntCap) {
+            std::fprintf(stderr, "row %zu (result %d): %d %d %d %d against %d %d %d %d\n", i,
+                         static_cast<int>(a.rows[i].result), x.Freq, x.RSSI, x.SNR, x.AntCap,
+                         y.Freq, y.RSSI, y.SNR, y.AntCap);
             return false;
+        }
     }
     return true;
 }

@@ -53,10 +53,10 @@ bool FtdiChipModel::setBitBang(bool on, std::uint8_t outputs) {
     outputs_ = on ? outputs : 0;
     clockHz_ = baud_;  // until a baud rate comes after the bit mode
     if (on) {
-        drive(pins_);
+        drive(pins_, board_.nowNs());
     } else {
         // The UART with no tty open on it: DTR and RTS off, TXD at mark.
-        board_.drivePins(false, false, false);
+        board_.drivePins(false, false, false, board_.nowNs());
     }
     return true;
 }
@@ -154,10 +154,12 @@ void FtdiChipModel::runUntil(std::int64_t untilNs) {
             }
             continue;
         }
-        // A tick: the pins read, then the byte put out.
-        lastTickNs_ = board_.nowNs();
-        unsent_.push_back({board_.nowNs(), pinsNow()});
-        drive(pending_.front().pins);
+        // A tick: the pins read, then the byte put out, both at one time however long the
+        // program takes over them.
+        const std::int64_t t = board_.nowNs();
+        lastTickNs_ = t;
+        unsent_.push_back({t, pinsAt(t)});
+        drive(pending_.front().pins, t);
         pending_.pop_front();
         if (unsent_.size() >= static_cast<std::size_t>(type_.packetData())) {
             for (int i = 0; i < type_.packetData(); ++i) {
@@ -169,18 +171,18 @@ void FtdiChipModel::runUntil(std::int64_t untilNs) {
     if (untilNs > board_.nowNs()) board_.DELAY(os::msOfNs(untilNs - board_.nowNs()));
 }
 
-void FtdiChipModel::drive(std::uint8_t pins) {
+void FtdiChipModel::drive(std::uint8_t pins, std::int64_t atNs) {
     pins_ = pins;
     if (!bitBang_) return;
     const auto low = [&](std::uint8_t p) { return (outputs_ & p) != 0 && (pins & p) == 0; };
-    board_.drivePins(low(pin::kDtr), low(pin::kRts), low(pin::kTxd));
+    board_.drivePins(low(pin::kDtr), low(pin::kRts), low(pin::kTxd), atNs);
 }
 
-std::uint8_t FtdiChipModel::pinsNow() {
+std::uint8_t FtdiChipModel::pinsAt(std::int64_t atNs) {
     // Outputs as driven, inputs high where nothing pulls them, CTS low while it is on.
     auto pins = static_cast<std::uint8_t>((pins_ & outputs_) | (~outputs_ & 0xFF));
     pins = static_cast<std::uint8_t>(pins & ~pin::kCts);
-    if (!board_.ctsNow()) pins |= pin::kCts;
+    if (!board_.ctsAt(atNs)) pins |= pin::kCts;
     return pins;
 }
 

@@ -67,8 +67,8 @@ class FtdiChipModel final : public line::FtdiDriver {
     void usbCall();
     // The chip's work until `untilNs`: bytes clocked out, samples read, packets sent.
     void runUntil(std::int64_t untilNs);
-    void drive(std::uint8_t pins);
-    std::uint8_t pinsNow();
+    void drive(std::uint8_t pins, std::int64_t atNs);
+    std::uint8_t pinsAt(std::int64_t atNs);
     std::size_t held() const { return unsent_.size() + ready_.size(); }
 
     SimBoard& board_;

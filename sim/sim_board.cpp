@@ -100,8 +100,14 @@ void SimBoard::settle(std::int64_t nowNs) {
 }
 
 void SimBoard::linesChanged() {
-    settle(clock_.nowNs());
-    busAt(clock_.nowNs());
+    linesChangedAt(clock_.nowNs());
+}
+
+void SimBoard::linesChangedAt(std::int64_t atNs) {
+    // One time for both: a clock read between them (a real-time board, a busy machine) would
+    // start a released line's rise late and may swallow a short clock pulse.
+    settle(atNs);
+    busAt(atNs);
 }
 
 bool SimBoard::ctsPin() const {
@@ -131,21 +137,20 @@ void SimBoard::DTR(int on) {
     followTxd();
     const bool wasPulling = dtr_;
     dtr_ = on != 0;
-    sdaLetGo(wasPulling);
+    sdaLetGo(wasPulling, clock_.nowNs());
     linesChanged();
 }
 
-void SimBoard::sdaLetGo(bool wasPulling) {
-    settle(clock_.nowNs());
+void SimBoard::sdaLetGo(bool wasPulling, std::int64_t atNs) {
+    settle(atNs);
     if (wasPulling && !dtr_ && scl_.high && sdaPulled() && !chip_.inReset()) {
         // The master lets SDA go with SCL high, meaning a STOP, but the chip keeps SDA low.
-        slave_.fault("STOP lost: the chip still holds SDA low (read not ended with a NAK)",
-                     clock_.nowNs());
+        slave_.fault("STOP lost: the chip still holds SDA low (read not ended with a NAK)", atNs);
     }
 }
 
-void SimBoard::drivePins(bool dtrOn, bool rtsOn, bool txdLow) {
-    settle(clock_.nowNs());
+void SimBoard::drivePins(bool dtrOn, bool rtsOn, bool txdLow, std::int64_t atNs) {
+    settle(atNs);
     if (txdLow != txd_) {
         txd_ = txdLow;
         chip_.setReset(txd_ || config_.resetHeld);
@@ -153,17 +158,17 @@ void SimBoard::drivePins(bool dtrOn, bool rtsOn, bool txdLow) {
     }
     if (rtsOn != rts_) {  // SCL first where both change: a bit-bang byte sets both at once
         rts_ = rtsOn;
-        linesChanged();
+        linesChangedAt(atNs);
     }
     const bool wasPulling = dtr_;
     dtr_ = dtrOn;
-    sdaLetGo(wasPulling);
-    linesChanged();
+    sdaLetGo(wasPulling, atNs);
+    linesChangedAt(atNs);
 }
 
-bool SimBoard::ctsNow() {
-    settle(clock_.nowNs());
-    return adapter_.pinAt(clock_.nowNs());
+bool SimBoard::ctsAt(std::int64_t atNs) {
+    settle(atNs);
+    return adapter_.pinAt(atNs);
 }
 
 void SimBoard::RTS(int on) {

@@ -90,11 +90,12 @@ class SimBoard final : public line::LineInterface {
     void unplug();
     bool pluggedIn() const { return !unplugged_; }
 
-    // The wires as an adapter in bit-bang drives them, with no line call's time: DTR and RTS
-    // pulling SDA and SCL low, TXD low holding the chip in reset; and the CTS input as it stands
-    // now (the level shifter's delay included). For a model of such an adapter (sim/ftdi_chip.h).
-    void drivePins(bool dtrOn, bool rtsOn, bool txdLow);
-    bool ctsNow();
+    // The wires as an adapter in bit-bang drives them at `atNs` (its clock's tick, the board's
+    // clock read once for all it does then), with no line call's time: DTR and RTS pulling SDA
+    // and SCL low, TXD low holding the chip in reset; and the CTS input as it stands then (the
+    // level shifter's delay included). For a model of such an adapter (sim/ftdi_chip.h).
+    void drivePins(bool dtrOn, bool rtsOn, bool txdLow, std::int64_t atNs);
+    bool ctsAt(std::int64_t atNs);
 
     ChipModel& chip() { return chip_; }
     const I2cSlave& slave() const { return slave_; }
@@ -139,8 +140,9 @@ class SimBoard final : public line::LineInterface {
     void busAt(std::int64_t atNs);
     bool followPulls(std::int64_t atNs);
     void linesChanged();
+    void linesChangedAt(std::int64_t atNs);
     // DTR let go: where SCL is high and the chip still holds SDA, a STOP it did not see.
-    void sdaLetGo(bool wasPulling);
+    void sdaLetGo(bool wasPulling, std::int64_t atNs);
     // Where the adapter's break ended by itself (a simulated one), the chip leaves reset.
     void followTxd();
     bool ctsPin() const;
