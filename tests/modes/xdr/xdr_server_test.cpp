@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -567,8 +569,18 @@ TEST(XdrServer, AtTheDescriptorLimitUsersStayAndARightPasswordGetsIn) {
     Client user(server.port);
     user.login();
     ASSERT_EQ(user.ask("T91400"), std::vector<std::string>{"T91400"});
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-    const auto inUse = static_cast<rlim_t>(QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+    // What each descriptor is, for a failure's message: the count alone does not say.
+    const auto open = [pid] {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        std::string list;
+        const QStringList names = fds.entryList(QDir::NoDotAndDotDot | QDir::System);
+        for (const QString& n : names) {
+            list += " " + n.toStdString() + "=" +
+                    QFileInfo(fds.filePath(n)).symLinkTarget().section('/', -1).toStdString();
+        }
+        return std::pair{static_cast<rlim_t>(names.size()), list};
+    };
+    const auto [inUse, atFirst] = open();
     const rlimit few{inUse + 3, inUse + 3};
     ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &few, nullptr), 0);
     std::vector<std::unique_ptr<Client>> strangers;
@@ -580,9 +592,13 @@ TEST(XdrServer, AtTheDescriptorLimitUsersStayAndARightPasswordGetsIn) {
     const std::size_t signalBefore = user.count('S');
     pump(500);
     EXPECT_GT(user.count('S'), signalBefore + 3) << "the user served on";
-    EXPECT_GE(QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::System).size(),
-              static_cast<qsizetype>(inUse + 2))
-        << "the limit reached";
+    // Without the limit 16 would wait for their login; with it, no more than the three
+    // descriptors left over hold, the rest closed by the server.
+    const auto held = std::count_if(strangers.begin(), strangers.end(),
+                                    [](const auto& s) { return !s->closed(); });
+    const auto [atLimit, atLast] = open();
+    EXPECT_LE(held, 3) << "the limit reached: at first" << atFirst << ", then" << atLast;
+    EXPECT_LE(atLimit, inUse + 3);
     Client late(server.port, 0, "127.0.0.9");
     late.login();
     EXPECT_TRUE(until([&] { return late.count('o') > 0; })) << "a right password gets in";
