@@ -6,8 +6,8 @@
 #include "app/command_line.h"
 #include "app/port_devices.h"
 #include "app/program.h"
+#include "serial/port_line.h"
 #include "serial/port_list.h"
-#include "serial/serial_line.h"
 #include "modes/list_ports/list_ports.h"
 
 int main(int argc, char* argv[]) {
@@ -29,14 +29,14 @@ int main(int argc, char* argv[]) {
     if (!settings.sync(error)) notes.push_back(error.toStdString());
     notes.push_back(app::describePorts(ports));
 
-    serial::SerialLine serial(ports.map);
+    serial::PortLine serial(ports.map, [](const std::string& line) {
+        std::fprintf(stderr, "i2c-bench: %s\n", line.c_str());
+    });
     const modes::Backend backend{
         serial,
         [&serial] { return serial.nowNs(); },
         [&ports](int port) { return ports.map[static_cast<std::size_t>(port - 1)].toStdString(); },
-        [&ports](int port) {
-            return serial::adapterOfDevice(ports.map[static_cast<std::size_t>(port - 1)]);
-        },
+        [&serial](int port) { return serial.adapterOf(port); },
         [&ports] { return modes::portListing(serial::systemSerialPorts(), ports.map); },
         "net.si4735bench.I2cBench",
         notes,

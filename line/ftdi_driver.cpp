@@ -6,9 +6,10 @@ const FtdiChipType* ftdiChipOf(int usbProduct, int bcdDevice) {
     for (const FtdiChipType& c : kFtdiChips) {
         if (c.usbProduct == usbProduct && (c.bcdDevice == 0 || c.bcdDevice == bcdDevice)) return &c;
     }
-    // An FT2232 of another revision: the D's smaller buffers are the safe guess.
+    // An FT2232 of another revision: the D's smaller buffers are the safe guess. Not so 0x6001
+    // beside the FT232R: the FT232AM and BM have no synchronous bit-bang.
     for (const FtdiChipType& c : kFtdiChips) {
-        if (c.usbProduct == usbProduct) return &c;
+        if (c.usbProduct == usbProduct && usbProduct == 0x6010) return &c;
     }
     return nullptr;
 }

@@ -57,10 +57,12 @@ const FtdiChipType* ftdiChipOf(int usbProduct, int bcdDevice);
 // By name ("FT232R"); nullptr for none.
 const FtdiChipType* ftdiChipNamed(std::string_view name);
 
-// Which chip to open: its serial number, or its place on the USB bus ("1-4.2").
+// Which chip to open: its serial number, or its place on the USB bus ("1-4.2"), and which of its
+// ports (0 for A; B, C and D on the multi-port chips).
 struct FtdiAddress {
     std::string serial;
     std::string busPath;
+    int interface = 0;
 };
 
 // The calls a bit-bang backend makes of the chip's driver library, as libftdi1 and FTD2XX give

@@ -22,7 +22,8 @@ sed 's/^/  /' <<<"$contents"
 # Man pages, the copyright file and a README that speaks of the installed programs.
 for f in ./usr/share/man/man1/i2c-bench.1.gz ./usr/share/man/man1/i2c-bench-sim.1.gz \
          ./usr/share/doc/si4735-bench/copyright ./usr/share/doc/si4735-bench/README.md \
-         ./usr/share/doc/si4735-bench/examples/si4735-bench.conf; do
+         ./usr/share/doc/si4735-bench/examples/si4735-bench.conf \
+         ./usr/lib/udev/rules.d/60-si4735-bench-ftdi.rules; do
   grep -qxF "$f" <<<"$contents" || { echo "missing from the package: $f" >&2; exit 1; }
 done
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$(realpath "$deb")" >/dev/null
@@ -40,6 +41,10 @@ if grep -q 'build/app/' /usr/share/doc/si4735-bench/README.md; then
   exit 1
 fi
 grep -q '^License: MIT' /usr/share/doc/si4735-bench/copyright
+# The FTDI chips' rule grants the dialout group, nobody else.
+grep -q 'GROUP="dialout", MODE="0660"' /usr/lib/udev/rules.d/60-si4735-bench-ftdi.rules
+# Bit-bang is built in: the libftdi1 library is among what the programs load.
+ldd /usr/bin/i2c-bench | grep -q 'libftdi1'
 probe=$(/usr/bin/i2c-bench-sim --probe)
 echo "$probe"
 grep -q '^ok    identity  Si4735-D60' <<<"$probe"

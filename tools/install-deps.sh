@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins
+  libftdi1-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core
   xvfb xauth

@@ -1,0 +1,106 @@
+#include "serial/ftdi_devices.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace serial {
+namespace fs = std::filesystem;
+namespace {
+
+// One line of a sysfs attribute, without its newline; empty where there is none.
+std::string attribute(const fs::path& dir, const char* name) {
+    std::ifstream in(dir / name);
+    std::string value;
+    std::getline(in, value);
+    return value;
+}
+
+int hexAttribute(const fs::path& dir, const char* name) {
+    const std::string text = attribute(dir, name);
+    return text.empty() ? -1 : static_cast<int>(std::strtol(text.c_str(), nullptr, 16));
+}
+
+int numberAttribute(const fs::path& dir, const char* name) {
+    const std::string text = attribute(dir, name);
+    return text.empty() ? -1 : static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// The port of an FTDI chip whose USB interface directory is `interfaceDir` (its parent the USB
+// device's); nothing where the device is no FTDI chip the bench knows.
+std::optional<FtdiDevice> deviceAt(const fs::path& interfaceDir) {
+    const fs::path usb = interfaceDir.parent_path();
+    if (hexAttribute(usb, "idVendor") != line::kFtdiVendor) return std::nullopt;
+    FtdiDevice d;
+    d.usbProduct = hexAttribute(usb, "idProduct");
+    d.chip = line::ftdiChipOf(d.usbProduct, hexAttribute(usb, "bcdDevice"));
+    d.bus = numberAttribute(usb, "busnum");
+    d.address = numberAttribute(usb, "devnum");
+    d.interface = std::max(0, hexAttribute(interfaceDir, "bInterfaceNumber"));
+    d.serial = attribute(usb, "serial");
+    d.busPath = usb.filename().string();
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(interfaceDir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("ttyUSB", 0) == 0) d.tty = "/dev/" + name;
+    }
+    return d;
+}
+
+}  // namespace
+
+std::string FtdiDevice::usbNode() const {
+    char node[32];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03d/%03d", bus, address);
+    return node;
+}
+
+std::optional<FtdiDevice> ftdiDeviceOfTty(const std::string& device, const std::string& sysRoot) {
+    std::error_code ec;
+    // A by-id name or another link: the tty it stands for.
+    const fs::path resolved = fs::canonical(device, ec);
+    const std::string name = (ec ? fs::path(device) : resolved).filename().string();
+    if (name.rfind("ttyUSB", 0) != 0) return std::nullopt;
+    // /sys/class/tty/ttyUSB0/device is the USB serial port, below its USB interface.
+    const fs::path port = fs::canonical(fs::path(sysRoot) / "class/tty" / name / "device", ec);
+    if (ec) return std::nullopt;
+    return deviceAt(port.parent_path());
+}
+
+std::vector<FtdiDevice> ftdiDevices(const std::string& sysRoot) {
+    std::vector<FtdiDevice> found;
+    std::error_code ec;
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(fs::path(sysRoot) / "bus/usb/devices", ec)) {
+        // Interfaces only ("1-4.2:1.0"): their parent is the device.
+        if (e.path().filename().string().find(':') == std::string::npos) continue;
+        const fs::path interfaceDir = fs::canonical(e.path(), ec);
+        if (ec) continue;
+        if (std::optional<FtdiDevice> d = deviceAt(interfaceDir)) found.push_back(*d);
+    }
+    return found;
+}
+
+std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what, const std::string& sysRoot) {
+    std::string name = what;
+    int interface = 0;
+    const std::size_t colon = name.rfind(':');
+    if (colon != std::string::npos && colon + 2 == name.size() && name[colon + 1] >= 'A' &&
+        name[colon + 1] <= 'D') {
+        interface = name[colon + 1] - 'A';
+        name.resize(colon);
+    }
+    if (name.empty()) return std::nullopt;
+    for (const FtdiDevice& d : ftdiDevices(sysRoot)) {
+        if ((d.serial == name || d.busPath == name) && d.interface == interface) return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ftdiName(const std::string& device) {
+    static const std::string prefix = "ftdi:";
+    if (device.rfind(prefix, 0) != 0) return std::nullopt;
+    return device.substr(prefix.size());
+}
+
+}  // namespace serial

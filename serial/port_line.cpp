@@ -1,0 +1,123 @@
+#include "serial/port_line.h"
+
+#include "line/adapters.h"
+#include "line/port_text.h"
+#include "serial/ftdi_devices.h"
+#include "serial/port_list.h"
+#ifdef BENCH_HAVE_LIBFTDI
+#include "serial/libftdi_driver.h"
+#endif
+
+namespace serial {
+
+bool PortLine::bitBangBuilt() {
+#ifdef BENCH_HAVE_LIBFTDI
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::unique_ptr<line::FtdiDriver> PortLine::systemDriver(const line::FtdiChipType& chip,
+                                                         const std::string& sysRoot) {
+#ifdef BENCH_HAVE_LIBFTDI
+    return std::make_unique<LibFtdiDriver>(chip, sysRoot);
+#else
+    (void)chip;
+    (void)sysRoot;
+    return nullptr;
+#endif
+}
+
+PortLine::PortLine(SerialLine::PortMap map, Say say, std::string sysRoot, MakeDriver makeDriver)
+    : serial_(map),
+      map_(std::move(map)),
+      say_(std::move(say)),
+      sysRoot_(std::move(sysRoot)),
+      makeDriver_(std::move(makeDriver)) {
+    if (!makeDriver_) {
+        makeDriver_ = [root = sysRoot_](const line::FtdiChipType& chip) {
+            return systemDriver(chip, root);
+        };
+    }
+}
+
+PortLine::~PortLine() {
+    CLOSECOM();
+}
+
+std::string PortLine::busPriority() const {
+    return bitBang_ ? "none needed (the chip clocks the bus itself)" : serial_.busPriority();
+}
+
+std::string PortLine::openFailure() const {
+    return failure_.empty() ? serial_.openFailure() : failure_;
+}
+
+const line::AdapterProfile* PortLine::adapterOf(int port) const {
+    if (bitBangPort() == port) return &line::kFtdiBitBang;
+    return adapterOfDevice(map_[static_cast<std::size_t>(port - 1)]);
+}
+
+void PortLine::sayOnce(int port, const std::string& text) {
+    const std::string line = line::portName(port) + ": " + text;
+    if (told_.insert(line).second) say_(line);
+}
+
+std::int16_t PortLine::OPENCOM(const char* portText) {
+    CLOSECOM();
+    failure_.clear();
+    const std::optional<int> port = portText ? line::portNumber(portText) : std::nullopt;
+    if (!port) return serial_.OPENCOM(portText);
+    const std::string device = map_[static_cast<std::size_t>(*port - 1)].toStdString();
+    if (const std::optional<std::string> named = ftdiName(device)) {
+        return openBitBang(*port, portText, true, *named) ? 1 : 0;
+    }
+    if (openBitBang(*port, portText, false, device)) return 1;
+    return serial_.OPENCOM(portText);
+}
+
+bool PortLine::openBitBang(int port, const char* portText, bool named, const std::string& what) {
+    const std::optional<FtdiDevice> device =
+        named ? ftdiDeviceNamed(what, sysRoot_) : ftdiDeviceOfTty(what, sysRoot_);
+    if (!device) {
+        if (named) failure_ = "no FTDI chip \"" + what + "\" on the USB bus";
+        return false;
+    }
+    const std::string chipName = device->chip ? device->chip->name : "chip";
+    const auto refuse = [&](const std::string& why) {
+        if (named) {
+            failure_ = "FTDI " + chipName + " \"" + what + "\": " + why;
+        } else {
+            sayOnce(port, "FTDI " + chipName + ", serial path: " + why);
+        }
+        return false;
+    };
+    if (!device->chip) return refuse("a chip without synchronous bit-bang");
+    driver_ = makeDriver_(*device->chip);
+    if (!driver_) return refuse("this build has no bit-bang backend (libftdi1)");
+    ftdi_ = std::make_unique<line::FtdiLine>(*driver_, port, device->where());
+    if (ftdi_->OPENCOM(portText) == 0) {
+        const std::string why = ftdi_->openFailure();
+        ftdi_.reset();
+        driver_.reset();
+        return refuse(why);
+    }
+    bitBang_ = true;
+    port_ = port;
+    sayOnce(port, "FTDI " + chipName + ", bit-bang");
+    return true;
+}
+
+void PortLine::CLOSECOM() {
+    if (bitBang_) {
+        ftdi_->CLOSECOM();
+        ftdi_.reset();
+        driver_.reset();
+        bitBang_ = false;
+        return;
+    }
+    serial_.CLOSECOM();
+}
+
+}  // namespace serial

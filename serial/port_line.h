@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "line/ftdi_line.h"
+#include "serial/serial_line.h"
+
+namespace serial {
+
+// The line on the port the bench opens: an FTDI chip's port in synchronous bit-bang where that
+// works, else the serial path. A COM port whose device is an FTDI chip's tty (/dev/ttyUSBn; its
+// USB ids in sysfs) opens in bit-bang; where that fails (no permission, another program holds
+// the chip, a chip without the mode) it opens as a serial port, and says why once. A device
+// "ftdi:SERIAL" (or "ftdi:1-4.2", a place on the USB bus) names a chip for bit-bang alone. The
+// chip is let go on every way out (the port closed or changed, the chip gone, the program
+// ending), with the kernel's serial driver given back.
+class PortLine final : public line::LineInterface {
+  public:
+    using Say = std::function<void(const std::string& line)>;
+    // The library calls for a chip of this type; null where the build has none.
+    using MakeDriver = std::function<std::unique_ptr<line::FtdiDriver>(const line::FtdiChipType&)>;
+    // Whether this build has the bit-bang backend (libftdi1).
+    static bool bitBangBuilt();
+    // libftdi1's calls where the build has them.
+    static std::unique_ptr<line::FtdiDriver> systemDriver(const line::FtdiChipType& chip,
+                                                          const std::string& sysRoot);
+
+    // `sysRoot` and `makeDriver` are the system's but for tests.
+    PortLine(SerialLine::PortMap map, Say say, std::string sysRoot = "/sys",
+             MakeDriver makeDriver = nullptr);
+    ~PortLine() override;
+
+    std::int16_t OPENCOM(const char* portText) override;
+    void CLOSECOM() override;
+    void DTR(int on) override { active().DTR(on); }
+    void RTS(int on) override { active().RTS(on); }
+    void TXD(int on) override { active().TXD(on); }
+    std::int16_t CTS() override { return active().CTS(); }
+    void DELAY(double ms) override { active().DELAY(ms); }
+    void TIMEINIT() override { serial_.TIMEINIT(); }
+    void REALTIME() override { active().REALTIME(); }
+    void NORMALTIME() override { active().NORMALTIME(); }
+    void holdBusPriority(bool on) override { serial_.holdBusPriority(on && !bitBang_); }
+    std::string busPriority() const override;
+    bool isOpen() const override { return active().isOpen(); }
+    std::string openFailure() const override;
+    std::int64_t nowNs() const override { return serial_.nowNs(); }
+    bool breakRefused() const override { return active().breakRefused(); }
+    bool hasModemLines() const override { return active().hasModemLines(); }
+    line::ReadBack readBack() const override { return active().readBack(); }
+    void setReadBack(const line::ReadBack& r) override { active().setReadBack(r); }
+    std::vector<bool> runSteps(const std::vector<line::LineStep>& steps,
+                               std::int64_t& sdaMovedNs) override {
+        return active().runSteps(steps, sdaMovedNs);
+    }
+
+    // The port open in bit-bang now; 0 for none.
+    int bitBangPort() const { return bitBang_ ? port_ : 0; }
+    // The adapter behind COMn as the bench knows it: the bit-bang chip's while it is open so,
+    // else what its device tells; null where it tells nothing.
+    const line::AdapterProfile* adapterOf(int port) const;
+
+  private:
+    line::LineInterface& active() {
+        return bitBang_ ? *ftdi_ : static_cast<line::LineInterface&>(serial_);
+    }
+    const line::LineInterface& active() const {
+        return bitBang_ ? *ftdi_ : static_cast<const line::LineInterface&>(serial_);
+    }
+    // Opens COMn on the chip `what` names (a tty, or after "ftdi:"), in bit-bang: false with
+    // why in failure_.
+    bool openBitBang(int port, const char* portText, bool named, const std::string& what);
+    void sayOnce(int port, const std::string& text);
+
+    SerialLine serial_;
+    SerialLine::PortMap map_;
+    Say say_;
+    std::string sysRoot_;
+    MakeDriver makeDriver_;
+    std::unique_ptr<line::FtdiDriver> driver_;
+    std::unique_ptr<line::FtdiLine> ftdi_;
+    bool bitBang_ = false;
+    int port_ = 0;
+    std::string failure_;  // a named chip's, where it did not open
+    std::set<std::string> told_;
+};
+
+}  // namespace serial
