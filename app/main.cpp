@@ -6,9 +6,9 @@
 #include "app/command_line.h"
 #include "app/port_devices.h"
 #include "app/program.h"
+#include "modes/list_ports/list_ports.h"
 #include "serial/port_line.h"
 #include "serial/port_list.h"
-#include "modes/list_ports/list_ports.h"
 
 int main(int argc, char* argv[]) {
     const app::CommandLine commandLine =
@@ -29,9 +29,7 @@ int main(int argc, char* argv[]) {
     if (!settings.sync(error)) notes.push_back(error.toStdString());
     notes.push_back(app::describePorts(ports));
 
-    serial::PortLine serial(ports.map, [](const std::string& line) {
-        std::fprintf(stderr, "i2c-bench: %s\n", line.c_str());
-    });
+    serial::PortLine serial(ports.map, serial::PortLine::toStandardError("i2c-bench"));
     const modes::Backend backend{
         serial,
         [&serial] { return serial.nowNs(); },

@@ -10,8 +10,9 @@
 #endif
 
 #include "app/nearest_word.h"
-#include "serial/port_list.h"
 #include "line/port_text.h"
+#include "serial/ftdi_devices.h"
+#include "serial/port_list.h"
 
 namespace app {
 namespace {
@@ -76,6 +77,8 @@ ResolvedDevice resolveOnThisSystem(const QString& given, const serial::DevicePla
 }  // namespace
 
 ResolvedDevice resolveDevice(const QString& given, const serial::DevicePlaces& places) {
+    if (auto f = serial::checkFtdiName(given.toStdString()))
+        return {f->error.empty() ? given : QString(), f->there, f->note, f->error};
     return resolveOnThisSystem(given, places);
 }
 

@@ -103,4 +103,19 @@ std::optional<std::string> ftdiName(const std::string& device) {
     return device.substr(prefix.size());
 }
 
+std::optional<FtdiNameCheck> checkFtdiName(const std::string& device, const std::string& sysRoot) {
+    const std::optional<std::string> name = ftdiName(device);
+    if (!name) return std::nullopt;
+    FtdiNameCheck c;
+    if (name->empty() || name->front() == ':') {
+        c.error = device +
+                  " names no chip: ftdi:SERIAL, or its place on the USB bus (ftdi:1-4.2), "
+                  "and :B for a chip's second port (--list-ports shows them)";
+        return c;
+    }
+    c.there = ftdiDeviceNamed(*name, sysRoot).has_value();
+    if (!c.there) c.note = device + " is not on the USB bus now: used for this run, not remembered";
+    return c;
+}
+
 }  // namespace serial

@@ -41,4 +41,15 @@ std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what,
 // Whether a --port device names an FTDI chip directly ("ftdi:..."), and what follows.
 std::optional<std::string> ftdiName(const std::string& device);
 
+// What `--port COMn=ftdi:WHAT` comes to on this system: an error where it names no chip at all;
+// the chip remembered for later starts where it is on the USB bus now, else used for this run
+// with a note saying so. Nothing where the device is no "ftdi:" name.
+struct FtdiNameCheck {
+    bool there = false;
+    std::string note;
+    std::string error;
+};
+std::optional<FtdiNameCheck> checkFtdiName(const std::string& device,
+                                           const std::string& sysRoot = "/sys");
+
 }  // namespace serial

@@ -1,5 +1,7 @@
 #include "serial/port_line.h"
 
+#include <cstdio>
+
 #include "line/adapters.h"
 #include "line/port_text.h"
 #include "serial/ftdi_devices.h"
@@ -16,6 +18,12 @@ bool PortLine::bitBangBuilt() {
 #else
     return false;
 #endif
+}
+
+PortLine::Say PortLine::toStandardError(const char* program) {
+    return [program](const std::string& line) {
+        std::fprintf(stderr, "%s: %s\n", program, line.c_str());
+    };
 }
 
 std::unique_ptr<line::FtdiDriver> PortLine::systemDriver(const line::FtdiChipType& chip,

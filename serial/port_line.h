@@ -24,6 +24,8 @@ class PortLine final : public line::LineInterface {
     using MakeDriver = std::function<std::unique_ptr<line::FtdiDriver>(const line::FtdiChipType&)>;
     // Whether this build has the bit-bang backend (libftdi1).
     static bool bitBangBuilt();
+    // Lines said on standard error after "PROGRAM: ".
+    static Say toStandardError(const char* program);
     // libftdi1's calls where the build has them.
     static std::unique_ptr<line::FtdiDriver> systemDriver(const line::FtdiChipType& chip,
                                                           const std::string& sysRoot);

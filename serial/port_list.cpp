@@ -71,6 +71,7 @@ std::vector<SerialPortRecord> systemSerialPorts(const DevicePlaces& places) {
             bool ok = false;
             if (const int v = attribute(up, "idVendor").toInt(&ok, 16); ok) r.vendorId = v;
             if (const int p = attribute(up, "idProduct").toInt(&ok, 16); ok) r.productId = p;
+            if (const int b = attribute(up, "bcdDevice").toInt(&ok, 16); ok) r.release = b;
             break;
         }
         out.push_back(r);

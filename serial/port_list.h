@@ -18,6 +18,8 @@ struct SerialPortRecord {
     std::optional<int> vendorId;  // USB only
     std::optional<int> productId;
     QString driver;  // the kernel driver that serves it (Linux): ch341-uart, ftdi_sio, ...
+    // The USB device's release (bcdDevice; Linux): tells chips that share a product id apart.
+    std::optional<int> release;
 };
 
 // Where serial devices are found: the system's own places, or a test's folders.

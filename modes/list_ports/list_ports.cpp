@@ -3,9 +3,31 @@
 #include <cstdio>
 #include <ostream>
 
+#include "line/ftdi_driver.h"
+#include "serial/port_line.h"
 #include "serial/port_list.h"
 
 namespace modes {
+namespace {
+
+// What an FTDI chip's port can do in bit-bang; empty for other ports, and where the chip's
+// release is not known (Windows).
+std::string bitBangOf(const serial::SerialPortRecord& r) {
+    if (r.vendorId != line::kFtdiVendor || !r.productId || !r.release) return {};
+    const line::FtdiChipType* chip = line::ftdiChipOf(*r.productId, *r.release);
+    if (!chip) return "bit-bang: not on this FTDI chip (no synchronous bit-bang): the serial path";
+    const std::string name = std::string("FTDI ") + chip->name;
+    if (!serial::PortLine::bitBangBuilt()) {
+        return "bit-bang: " + name + " could, this build cannot (built without libftdi1)";
+    }
+    std::string text = "bit-bang: " + name +
+                       ", the bus at the chip's own pace (the bench opens "
+                       "it so where it may";
+    if (!r.serialNumber.isEmpty()) text += "; --port COMn=ftdi:" + r.serialNumber.toStdString();
+    return text + ")";
+}
+
+}  // namespace
 
 std::vector<std::string> portListing(const std::vector<serial::SerialPortRecord>& ports,
                                      const serial::SerialLine::PortMap& map) {
@@ -43,6 +65,8 @@ std::vector<std::string> portListing(const std::vector<serial::SerialPortRecord>
         if (const line::AdapterProfile* adapter = serial::adapterOf(r)) {
             lines.push_back(std::string(23, ' ') + adapter->chip + ": " + adapter->meaning);
         }
+        if (const std::string b = bitBangOf(r); !b.empty())
+            lines.push_back(std::string(23, ' ') + b);
     }
     for (std::size_t i = 0; i < map.size(); ++i) {
         if (mappedFound[i]) continue;

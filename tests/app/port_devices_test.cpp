@@ -100,6 +100,10 @@ TEST(PortSettings, OnlyASerialPortThatIsThereIsRemembered) {
         {regular, {}, false, "is no device: not a serial port"},
         {gone, gone, false, "is not there now: used for this run, not remembered"},
         {pty, pty, false, "is not a serial port the system lists (a pseudo-terminal?)"},
+        // An FTDI chip named for bit-bang: remembered only while it is on the USB bus.
+        {QStringLiteral("ftdi:"), {}, false, "ftdi: names no chip: ftdi:SERIAL"},
+        {QStringLiteral("ftdi:NO-SUCH-CHIP-9Z"), QStringLiteral("ftdi:NO-SUCH-CHIP-9Z"), false,
+         "is not on the USB bus now: used for this run"},
     };
     for (const Case& c : cases) {
         const app::ResolvedDevice d = app::resolveDevice(c.given, f.places());

@@ -84,6 +84,11 @@ TEST(FtdiDevices, AChipNamedBySerialNumberOrPlaceAndPort) {
     EXPECT_EQ(serial::ftdiDevices(sys.root()).size(), 5u) << "every FTDI port, bound or not";
     EXPECT_EQ(serial::ftdiName("ftdi:1-5:B"), "1-5:B");
     EXPECT_FALSE(serial::ftdiName("/dev/ttyUSB0"));
+    // As --port gives them: a chip there is remembered, one that is not is used for the run.
+    EXPECT_TRUE(serial::checkFtdiName("ftdi:FT2232SER:B", sys.root())->there);
+    EXPECT_FALSE(serial::checkFtdiName("ftdi:nobody", sys.root())->there);
+    EXPECT_FALSE(serial::checkFtdiName("ftdi::B", sys.root())->error.empty());
+    EXPECT_FALSE(serial::checkFtdiName("/dev/ttyUSB0", sys.root()));
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(PortListing, EachPortWithWhatIsKnownAndTheComItIsMappedTo) {
                 QStringLiteral("A50285BI"),
                 0x0403,
                 0x6001,
-                QStringLiteral("ftdi_sio")};
+                QStringLiteral("ftdi_sio"),
+                0x0600};
     // No driver name (as on Windows): the adapter is known by its USB vendor.
     ports[2].device = windowsStyle;
     ports[2].vendorId = 0x1a86;
@@ -32,7 +33,7 @@ TEST(PortListing, EachPortWithWhatIsKnownAndTheComItIsMappedTo) {
     const serial::SerialLine::PortMap map{onboard, byId, QStringLiteral("/gone/ttyUSB1"),
                                         QStringLiteral("/gone/ttyS3")};
     const std::vector<std::string> lines = modes::portListing(ports, map);
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0].substr(lines[0].find("COM1")), "COM1  (nothing more known)");
     // Mapped through its by-id link: still the same port, and what its adapter means below it.
     EXPECT_EQ(lines[1].substr(lines[1].find("COM2")),
@@ -41,12 +42,16 @@ TEST(PortListing, EachPortWithWhatIsKnownAndTheComItIsMappedTo) {
                   "ftdi_sio");
     EXPECT_EQ(lines[2].find_first_not_of(' '), 23u);
     EXPECT_NE(lines[2].find("FTDI FT232: every line call is a USB transfer"), std::string::npos);
-    EXPECT_NE(lines[3].find("-     USB 1a86:7523"), std::string::npos);
+    // An FT232R can clock the bus itself, and says how to name it.
+    EXPECT_EQ(lines[3].find_first_not_of(' '), 23u);
+    EXPECT_EQ(lines[3].substr(23, 23), "bit-bang: FTDI FT232R, ");
+    EXPECT_NE(lines[3].find("--port COMn=ftdi:A50285BI"), std::string::npos);
+    EXPECT_NE(lines[4].find("-     USB 1a86:7523"), std::string::npos);
     EXPECT_NE(
-        lines[4].find("WCH CH340/CH341: CTS from a status the adapter reports, 1 to 2 ms late"),
+        lines[5].find("WCH CH340/CH341: CTS from a status the adapter reports, 1 to 2 ms late"),
         std::string::npos);
-    EXPECT_EQ(lines[5].rfind("/gone/ttyUSB1", 0), 0u);
-    EXPECT_NE(lines[5].find("COM3  not there"), std::string::npos);
+    EXPECT_EQ(lines[6].rfind("/gone/ttyUSB1", 0), 0u);
+    EXPECT_NE(lines[6].find("COM3  not there"), std::string::npos);
     EXPECT_NE(lines.back().find("COM4  not there"), std::string::npos);
 }
 
