@@ -45,7 +45,7 @@ class CountingLine final : public LineInterface {
             FtdiLine::pinStates(steps, pace_.pace.stepMs(), ftdi_pin::kAllOff);
         const auto bytes = static_cast<std::int64_t>(p.bytes.size());
         const std::int64_t chunks = (bytes + kSmallestFtdiChunk - 1) / kSmallestFtdiChunk;
-        cost.lineCalls += chunks;
+        cost.lineCalls += static_cast<long>(chunks);
         cost.waitsMs += static_cast<double>(bytes) * pace_.pace.stepMs();
         nowNs_ += chunks * pace_.lineCallNs + os::nsOfMs(static_cast<double>(bytes) * pace_.pace.stepMs());
         return std::vector<bool>(p.samples.size(), false);

@@ -62,7 +62,7 @@ const FtdiChipType* ftdiChipNamed(std::string_view name);
 struct FtdiAddress {
     std::string serial;
     std::string busPath;
-    int interface = 0;
+    int usbInterface = 0;
 };
 
 // The calls a bit-bang backend makes of the chip's driver library, as libftdi1 and FTD2XX give

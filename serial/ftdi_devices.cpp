@@ -36,7 +36,7 @@ std::optional<FtdiDevice> deviceAt(const fs::path& interfaceDir) {
     d.chip = line::ftdiChipOf(d.usbProduct, hexAttribute(usb, "bcdDevice"));
     d.bus = numberAttribute(usb, "busnum");
     d.address = numberAttribute(usb, "devnum");
-    d.interface = std::max(0, hexAttribute(interfaceDir, "bInterfaceNumber"));
+    d.usbInterface = std::max(0, hexAttribute(interfaceDir, "bInterfaceNumber"));
     d.serial = attribute(usb, "serial");
     d.busPath = usb.filename().string();
     std::error_code ec;
@@ -83,16 +83,16 @@ std::vector<FtdiDevice> ftdiDevices(const std::string& sysRoot) {
 
 std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what, const std::string& sysRoot) {
     std::string name = what;
-    int interface = 0;
+    int usbInterface = 0;
     const std::size_t colon = name.rfind(':');
     if (colon != std::string::npos && colon + 2 == name.size() && name[colon + 1] >= 'A' &&
         name[colon + 1] <= 'D') {
-        interface = name[colon + 1] - 'A';
+        usbInterface = name[colon + 1] - 'A';
         name.resize(colon);
     }
     if (name.empty()) return std::nullopt;
     for (const FtdiDevice& d : ftdiDevices(sysRoot)) {
-        if ((d.serial == name || d.busPath == name) && d.interface == interface) return d;
+        if ((d.serial == name || d.busPath == name) && d.usbInterface == usbInterface) return d;
     }
     return std::nullopt;
 }

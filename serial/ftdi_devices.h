@@ -13,16 +13,16 @@ namespace serial {
 struct FtdiDevice {
     const line::FtdiChipType* chip = nullptr;
     int usbProduct = 0;
-    int bus = 0;          // busnum
-    int address = 0;      // devnum
-    int interface = 0;    // which port of a multi-port chip: 0 for A
-    std::string serial;   // the chip's serial number; may be empty
-    std::string busPath;  // its place on the USB bus: "1-4.2"
-    std::string tty;      // "/dev/ttyUSB0"; empty while nothing has the chip as a serial port
+    int bus = 0;           // busnum
+    int address = 0;       // devnum
+    int usbInterface = 0;  // which port of a multi-port chip: 0 for A
+    std::string serial;    // the chip's serial number; may be empty
+    std::string busPath;   // its place on the USB bus: "1-4.2"
+    std::string tty;       // "/dev/ttyUSB0"; empty while nothing has the chip as a serial port
     // The USB device node libusb opens: "/dev/bus/usb/001/005".
     std::string usbNode() const;
     // What the bit-bang backend opens it by.
-    line::FtdiAddress where() const { return {serial, busPath, interface}; }
+    line::FtdiAddress where() const { return {serial, busPath, usbInterface}; }
 };
 
 // The FTDI chip behind a serial device (/dev/ttyUSB0, or a link to it such as a by-id name);

@@ -37,7 +37,7 @@ bool LibFtdiDriver::open(const line::FtdiAddress& which) {
     for (const FtdiDevice& d : ftdiDevices(sysRoot_)) {
         const bool named = (!which.serial.empty() && d.serial == which.serial) ||
                            (!which.busPath.empty() && d.busPath == which.busPath);
-        if (named && d.interface == which.interface) device = d;
+        if (named && d.usbInterface == which.usbInterface) device = d;
     }
     if (!device) {
         error_ = "no FTDI chip " + (which.serial.empty() ? which.busPath : which.serial) +
@@ -54,7 +54,7 @@ bool LibFtdiDriver::open(const line::FtdiAddress& which) {
     ftdi_->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     ftdi_->usb_read_timeout = kTransferTimeoutMs;
     ftdi_->usb_write_timeout = kTransferTimeoutMs;
-    const auto port = static_cast<ftdi_interface>(INTERFACE_A + device->interface);
+    const auto port = static_cast<ftdi_interface>(INTERFACE_A + device->usbInterface);
     if (!check(ftdi_set_interface(ftdi_, port), "choosing the chip's port")) return false;
     const int opened = ftdi_usb_open_bus_addr(ftdi_, static_cast<std::uint8_t>(device->bus),
                                               static_cast<std::uint8_t>(device->address));

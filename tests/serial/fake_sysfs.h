@@ -41,14 +41,14 @@ class FakeSysfs {
     // none, the driver let go of it).
     void port(int number, const std::string& tty) {
         const std::string name = usb_.filename().string() + ":1." + std::to_string(number);
-        const std::filesystem::path interface = usb_ / name;
-        std::filesystem::create_directories(interface);
-        write(interface / "bInterfaceNumber", "0" + std::to_string(number));
-        link(root_ / "bus/usb/devices" / name, interface);
+        const std::filesystem::path dir = usb_ / name;
+        std::filesystem::create_directories(dir);
+        write(dir / "bInterfaceNumber", "0" + std::to_string(number));
+        link(root_ / "bus/usb/devices" / name, dir);
         if (tty.empty()) return;
-        std::filesystem::create_directories(interface / tty);
+        std::filesystem::create_directories(dir / tty);
         std::filesystem::create_directories(root_ / "class/tty" / tty);
-        link(root_ / "class/tty" / tty / "device", interface / tty);
+        link(root_ / "class/tty" / tty / "device", dir / tty);
     }
 
   private:

@@ -14,7 +14,7 @@ using testing_support::FakeSysfs;
 
 struct Expected {
     const char* chip;  // nullptr: an FTDI chip the bench cannot run in bit-bang
-    int bus, address, interface;
+    int bus, address, usbInterface;
     const char* serial;
     const char* busPath;
     const char* tty;
@@ -31,7 +31,7 @@ void expectDevice(const std::optional<serial::FtdiDevice>& d, const Expected& e)
     }
     EXPECT_EQ(d->bus, e.bus);
     EXPECT_EQ(d->address, e.address);
-    EXPECT_EQ(d->interface, e.interface);
+    EXPECT_EQ(d->usbInterface, e.usbInterface);
     EXPECT_EQ(d->serial, e.serial);
     EXPECT_EQ(d->busPath, e.busPath);
     EXPECT_EQ(d->tty, e.tty);
