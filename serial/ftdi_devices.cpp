@@ -81,15 +81,19 @@ std::vector<FtdiDevice> ftdiDevices(const std::string& sysRoot) {
     return found;
 }
 
-std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what, const std::string& sysRoot) {
-    std::string name = what;
-    int usbInterface = 0;
-    const std::size_t colon = name.rfind(':');
-    if (colon != std::string::npos && colon + 2 == name.size() && name[colon + 1] >= 'A' &&
-        name[colon + 1] <= 'D') {
-        usbInterface = name[colon + 1] - 'A';
-        name.resize(colon);
+FtdiNameParts ftdiNameParts(const std::string& what) {
+    FtdiNameParts p{what, 0};
+    const std::size_t colon = what.rfind(':');
+    if (colon != std::string::npos && colon + 2 == what.size() && what[colon + 1] >= 'A' &&
+        what[colon + 1] <= 'D') {
+        p.usbInterface = what[colon + 1] - 'A';
+        p.name.resize(colon);
     }
+    return p;
+}
+
+std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what, const std::string& sysRoot) {
+    const auto [name, usbInterface] = ftdiNameParts(what);
     if (name.empty()) return std::nullopt;
     for (const FtdiDevice& d : ftdiDevices(sysRoot)) {
         if ((d.serial == name || d.busPath == name) && d.usbInterface == usbInterface) return d;

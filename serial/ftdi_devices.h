@@ -33,6 +33,13 @@ std::optional<FtdiDevice> ftdiDeviceOfTty(const std::string& device,
 // Every FTDI chip's port on the USB bus, the kernel's driver bound or not.
 std::vector<FtdiDevice> ftdiDevices(const std::string& sysRoot = "/sys");
 
+// What names a chip in `ftdi:WHAT`, and which of its ports (0 for A; ":B" after it for 1).
+struct FtdiNameParts {
+    std::string name;
+    int usbInterface = 0;
+};
+FtdiNameParts ftdiNameParts(const std::string& what);
+
 // The port `--port COM2=ftdi:WHAT` names: WHAT a serial number, a place on the bus ("1-4.2"), and
 // either followed by ":B" for another port of a multi-port chip. Nothing where none matches.
 std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what,

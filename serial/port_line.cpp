@@ -6,8 +6,12 @@
 #include "line/port_text.h"
 #include "serial/ftdi_devices.h"
 #include "serial/port_list.h"
-#ifdef BENCH_HAVE_LIBFTDI
+#if defined(BENCH_HAVE_LIBFTDI)
 #include "serial/libftdi_driver.h"
+#elif defined(_WIN32)
+#include <QSerialPortInfo>
+
+#include "serial/ftd2xx_driver.h"
 #endif
 
 namespace serial {
@@ -27,12 +31,20 @@ PortLine::Say PortLine::toStandardError(const char* program) {
 }
 
 std::unique_ptr<line::FtdiDriver> PortLine::systemDriver(const line::FtdiChipType& chip,
-                                                         const std::string& sysRoot) {
-#ifdef BENCH_HAVE_LIBFTDI
+                                                         const std::string& sysRoot,
+                                                         std::string& why) {
+#if defined(BENCH_HAVE_LIBFTDI)
+    (void)why;
     return std::make_unique<LibFtdiDriver>(chip, sysRoot);
+#elif defined(_WIN32)
+    (void)chip;
+    (void)sysRoot;
+    if (!Ftd2xxDriver::available(why)) return nullptr;
+    return std::make_unique<Ftd2xxDriver>();
 #else
     (void)chip;
     (void)sysRoot;
+    why = "this build has no bit-bang backend (libftdi1)";
     return nullptr;
 #endif
 }
@@ -44,8 +56,8 @@ PortLine::PortLine(SerialLine::PortMap map, Say say, std::string sysRoot, MakeDr
       sysRoot_(std::move(sysRoot)),
       makeDriver_(std::move(makeDriver)) {
     if (!makeDriver_) {
-        makeDriver_ = [root = sysRoot_](const line::FtdiChipType& chip) {
-            return systemDriver(chip, root);
+        makeDriver_ = [root = sysRoot_](const line::FtdiChipType& chip, std::string& why) {
+            return systemDriver(chip, root, why);
         };
     }
 }
@@ -85,14 +97,37 @@ std::int16_t PortLine::OPENCOM(const char* portText) {
     return serial_.OPENCOM(portText);
 }
 
+std::optional<FtdiDevice> PortLine::deviceFor(bool named, const std::string& what) const {
+#if defined(_WIN32)
+    // No sysfs: the library opens a chip by the serial number it knows, and says its type once
+    // it is open. A COM port of FTDI's driver is known by its USB vendor, its serial number the
+    // one the driver gives it.
+    FtdiDevice d;
+    if (named) {
+        const FtdiNameParts parts = ftdiNameParts(what);
+        d.serial = parts.name;
+        d.usbInterface = parts.usbInterface;
+    } else {
+        const QSerialPortInfo info(QString::fromStdString(what));
+        if (!info.hasVendorIdentifier() || info.vendorIdentifier() != line::kFtdiVendor) {
+            return std::nullopt;
+        }
+        d.serial = info.serialNumber().toStdString();
+    }
+    if (d.serial.empty()) return std::nullopt;
+    return d;
+#else
+    return named ? ftdiDeviceNamed(what, sysRoot_) : ftdiDeviceOfTty(what, sysRoot_);
+#endif
+}
+
 bool PortLine::openBitBang(int port, const char* portText, bool named, const std::string& what) {
-    const std::optional<FtdiDevice> device =
-        named ? ftdiDeviceNamed(what, sysRoot_) : ftdiDeviceOfTty(what, sysRoot_);
+    const std::optional<FtdiDevice> device = deviceFor(named, what);
     if (!device) {
         if (named) failure_ = "no FTDI chip \"" + what + "\" on the USB bus";
         return false;
     }
-    const std::string chipName = device->chip ? device->chip->name : "chip";
+    std::string chipName = device->chip ? device->chip->name : "chip";
     const auto refuse = [&](const std::string& why) {
         if (named) {
             failure_ = "FTDI " + chipName + " \"" + what + "\": " + why;
@@ -101,16 +136,24 @@ bool PortLine::openBitBang(int port, const char* portText, bool named, const std
         }
         return false;
     };
+#if defined(_WIN32)
+    // The type comes with the open; until then the smallest buffers.
+    const line::FtdiChipType& type = device->chip ? *device->chip : line::kFtdiChips[0];
+#else
     if (!device->chip) return refuse("a chip without synchronous bit-bang");
-    driver_ = makeDriver_(*device->chip);
-    if (!driver_) return refuse("this build has no bit-bang backend (libftdi1)");
+    const line::FtdiChipType& type = *device->chip;
+#endif
+    std::string why;
+    driver_ = makeDriver_(type, why);
+    if (!driver_) return refuse(why);
     ftdi_ = std::make_unique<line::FtdiLine>(*driver_, port, device->where());
     if (ftdi_->OPENCOM(portText) == 0) {
-        const std::string why = ftdi_->openFailure();
+        why = ftdi_->openFailure();
         ftdi_.reset();
         driver_.reset();
         return refuse(why);
     }
+    if (!device->chip) chipName = driver_->chip().name;  // the type the open found
     bitBang_ = true;
     port_ = port;
     sayOnce(port, "FTDI " + chipName + ", bit-bang");

@@ -5,7 +5,9 @@
 #include <set>
 #include <string>
 
+#include "line/adapters.h"
 #include "line/ftdi_line.h"
+#include "serial/ftdi_devices.h"
 #include "serial/serial_line.h"
 
 namespace serial {
@@ -20,15 +22,19 @@ namespace serial {
 class PortLine final : public line::LineInterface {
   public:
     using Say = std::function<void(const std::string& line)>;
-    // The library calls for a chip of this type; null where the build has none.
-    using MakeDriver = std::function<std::unique_ptr<line::FtdiDriver>(const line::FtdiChipType&)>;
+    // The library calls for a chip of this type (where the system tells it before the open);
+    // null, and why, where there are none.
+    using MakeDriver = std::function<std::unique_ptr<line::FtdiDriver>(const line::FtdiChipType&,
+                                                                       std::string& why)>;
     // Whether this build has the bit-bang backend (libftdi1).
     static bool bitBangBuilt();
     // Lines said on standard error after "PROGRAM: ".
     static Say toStandardError(const char* program);
-    // libftdi1's calls where the build has them.
+    // The system's library: libftdi1 where the build has it, FTD2XX.DLL on Windows where it
+    // loads.
     static std::unique_ptr<line::FtdiDriver> systemDriver(const line::FtdiChipType& chip,
-                                                          const std::string& sysRoot);
+                                                          const std::string& sysRoot,
+                                                          std::string& why);
 
     // `sysRoot` and `makeDriver` are the system's but for tests.
     PortLine(SerialLine::PortMap map, Say say, std::string sysRoot = "/sys",
@@ -75,6 +81,8 @@ class PortLine final : public line::LineInterface {
     // Opens COMn on the chip `what` names (a tty, or after "ftdi:"), in bit-bang: false with
     // why in failure_.
     bool openBitBang(int port, const char* portText, bool named, const std::string& what);
+    // The FTDI chip a device names (a tty or COM port; after "ftdi:" where `named`).
+    std::optional<FtdiDevice> deviceFor(bool named, const std::string& what) const;
     void sayOnce(int port, const std::string& text);
 
     SerialLine serial_;

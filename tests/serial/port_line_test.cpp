@@ -52,9 +52,12 @@ struct Bench {
         line = std::make_unique<serial::PortLine>(
             serial::SerialLine::PortMap{none, device, none, none},
             [this](const std::string& l) { said.push_back(l); }, sys.root(),
-            [this,
-             libraryBuilt](const line::FtdiChipType& type) -> std::unique_ptr<line::FtdiDriver> {
-                if (!libraryBuilt) return nullptr;
+            [this, libraryBuilt](const line::FtdiChipType& type,
+                                 std::string& why) -> std::unique_ptr<line::FtdiDriver> {
+                if (!libraryBuilt) {
+                    why = "this build has no bit-bang backend (libftdi1)";
+                    return nullptr;
+                }
                 chips.push_back(type.name);
                 return std::make_unique<ModelDriver>(model);
             });
