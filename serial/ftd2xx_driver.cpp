@@ -145,12 +145,17 @@ bool Ftd2xxDriver::open(const line::FtdiAddress& which) {
         error_ = "on Windows a chip is named by its serial number (--list-ports)";
         return false;
     }
-    // The library names a multi-port chip's ports by a letter after the chip's serial number.
+    // The library names a multi-port chip's ports by a letter after the chip's serial number;
+    // Windows' device instance (what a COM port's serial number comes from) adds an A to a
+    // one-port chip's too.
     std::vector<std::string> names;
     if (which.usbInterface > 0) {
         names = {which.serial + static_cast<char>('A' + which.usbInterface)};
     } else {
         names = {which.serial, which.serial + "A"};
+        if (which.serial.size() > 1 && which.serial.back() == 'A') {
+            names.push_back(which.serial.substr(0, which.serial.size() - 1));
+        }
     }
     Status s = 2;
     for (std::string& name : names) {

@@ -71,6 +71,12 @@ TEST(Ftd2xx, AChipTheLibraryDoesNotHaveAndAnotherMakersPortKeepToWhatTheyWere) {
                            [&said](const std::string& l) { said.push_back(l); });
     EXPECT_EQ(named.OPENCOM("COM2"), 0);
     EXPECT_EQ(named.openFailure(), "FTDI chip \"NOBODY\": opening the chip: device not found");
+    // As Windows' device instance gives a one-port chip's serial number: with an A after it.
+    serial::PortLine instance(portsWith(QStringLiteral("ftdi:BENCHSIMA")),
+                              [&said](const std::string& l) { said.push_back(l); });
+    EXPECT_NE(instance.OPENCOM("COM2"), 0) << instance.openFailure();
+    instance.CLOSECOM();
+    said.clear();
     // A path that is no COM port of FTDI's driver: the serial path, which fails as ever.
     serial::PortLine other(portsWith(missingDevice()),
                            [&said](const std::string& l) { said.push_back(l); });
