@@ -563,6 +563,12 @@ TEST(XdrServer, TheProgramServesUntilSigterm) {
 // With every descriptor the process may have in use, strangers from many addresses knocking: the
 // users logged in are served on, and a right password still gets in.
 TEST(XdrServer, AtTheDescriptorLimitUsersStayAndARightPasswordGetsIn) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime needs descriptors of its own in the server (a pipe to test whether
+    // memory may be read, for each new dynamic type it checks): at the limit it fails, and the
+    // undefined-behaviour check reports a valid object as invalid and ends the program.
+    GTEST_SKIP() << "no descriptor limit under the sanitizers";
+#endif
     ServingProgram server;
     ASSERT_NE(server.port, 0);
     const auto pid = static_cast<pid_t>(server.program.processId());
@@ -603,7 +609,9 @@ TEST(XdrServer, AtTheDescriptorLimitUsersStayAndARightPasswordGetsIn) {
     late.login();
     EXPECT_TRUE(until([&] { return late.count('o') > 0; })) << "a right password gets in";
     EXPECT_EQ(late.ask("Y30"), std::vector<std::string>{"Y30"});
-    EXPECT_EQ(server.program.state(), QProcess::Running);
+    EXPECT_EQ(server.program.state(), QProcess::Running)
+        << "status " << server.program.exitStatus() << " " << server.program.exitCode() << ": "
+        << server.program.readAllStandardError().toStdString();
     ::kill(pid, SIGTERM);
     EXPECT_TRUE(server.program.waitForFinished(10000));
 }
