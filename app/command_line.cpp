@@ -57,10 +57,10 @@ void addSharedOptions(Parser& p, bool real) {
     if (!real) return;
     p.port =
         optionOf("port",
-                 QStringLiteral("Use <device> for COMn (n = 1..4), e.g. COM2=/dev/ttyUSB0, and "
-                                "remember it for later starts (its stable /dev/serial/by-id "
-                                "name where there is one); COMn=default forgets it. May be "
-                                "given for each port."),
+                 QStringLiteral("Use <device> for COMn (n = 1..4), e.g. COM2=/dev/ttyUSB0, or "
+                                "COM2=ftdi:SERIAL for an FTDI chip in bit-bang, and remember it "
+                                "(by /dev/serial/by-id where it can); COMn=default forgets it. "
+                                "May be given for each port."),
                  "COMn=device");
     p.parser.addOption(*p.port);
 }
