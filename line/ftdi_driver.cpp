@@ -1,5 +1,7 @@
 #include "line/ftdi_driver.h"
 
+#include "os/precise_wait.h"
+
 namespace line {
 
 const FtdiChipType* ftdiChipOf(int usbProduct, int bcdDevice) {
@@ -19,6 +21,14 @@ const FtdiChipType* ftdiChipNamed(std::string_view name) {
         if (name == c.name) return &c;
     }
     return nullptr;
+}
+
+std::int64_t FtdiDriver::nowNs() const {
+    return os::monotonicNs();
+}
+
+void FtdiDriver::wait(double ms) {
+    os::preciseDelay(ms);
 }
 
 }  // namespace line

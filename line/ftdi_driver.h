@@ -29,14 +29,14 @@ inline constexpr std::uint8_t kAllOff = 0xFF;
 // not read it (a write that would go beyond stalls until the host reads), a margin under it
 // that the bench keeps to, and the fastest bit-bang clock.
 struct FtdiChipType {
-    const char* name;       // "FT232R"
-    int usbProduct;         // 0x6001; vendor 0x0403 for all
-    int bcdDevice;          // tells the chips that share a product id apart; 0: any
-    int readBufferBytes;    // samples the chip holds until the host reads them
-    int chunkBytes;         // the most the bench writes before it reads back
-    int fastestClockHz;     // bytes a second in synchronous bit-bang
-    int clockPerBaud;       // the bit-bang clock for a baud rate set after the bit mode
-    int packetBytes;        // a USB packet: 64 at full speed, 512 at high speed
+    const char* name;     // "FT232R"
+    int usbProduct;       // 0x6001; vendor 0x0403 for all
+    int bcdDevice;        // tells the chips that share a product id apart; 0: any
+    int readBufferBytes;  // samples the chip holds until the host reads them
+    int chunkBytes;       // the most the bench writes before it reads back
+    int fastestClockHz;   // bytes a second in synchronous bit-bang
+    int clockPerBaud;     // the bit-bang clock for a baud rate set after the bit mode
+    int packetBytes;      // a USB packet: 64 at full speed, 512 at high speed
     // What a packet brings of read-back: the packet less its two modem-status bytes. The chip
     // sends one as soon as it is full, a shorter one only at its latency timer.
     constexpr int packetData() const { return packetBytes - 2; }
@@ -94,10 +94,10 @@ class FtdiDriver {
     // bit-bang unless setBitBang(false) came first). Harmless when closed.
     virtual void close() = 0;
     virtual std::string error() const = 0;
-    // The bench's clock, ns (the model's own; the system's for a real chip).
-    virtual std::int64_t nowNs() const = 0;
+    // The bench's clock, ns: the system's for a real chip, a model's own.
+    virtual std::int64_t nowNs() const;
     // Waits on that clock, ms.
-    virtual void wait(double ms) = 0;
+    virtual void wait(double ms);
 };
 
 }  // namespace line

@@ -8,7 +8,6 @@ std::vector<bool> I2cBus::runSteps(const Transaction& t) {
         movedSeen_ = true;
         sdaMovedNs_ = line_.nowNs();
     }
-    transactions_ += t.starts();
     line_.countTransactions(t.starts());
     return line_.runSteps(t.steps(), sdaMovedNs_);
 }

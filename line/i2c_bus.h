@@ -55,9 +55,9 @@ class I2cBus {
     // part), run by the line in one go: its results.
     Transaction::Result run(const Transaction& t);
 
-    // The transactions begun on this bus so far (each START): whoever holds the reply of a
-    // command can tell whether another command may have replaced it since.
-    std::int64_t transactions() const { return transactions_; }
+    // The transactions begun on its line so far (each START), by this bus or another: whoever
+    // holds the reply of a command can tell whether another command may have replaced it since.
+    std::int64_t transactions() const { return line_.transactionsRun(); }
 
   private:
     std::vector<bool> runSteps(const Transaction& t);
@@ -66,7 +66,6 @@ class I2cBus {
     std::int64_t sdaMovedNs_ = 0;
     bool movedSeen_ = false;
     BusPace pace_;
-    std::int64_t transactions_ = 0;
 };
 
 }  // namespace line

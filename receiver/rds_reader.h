@@ -42,7 +42,8 @@ inline rds::JsonObject decodeRead(rds::Decoder& decoder, const RdsGroupRead& rea
 }
 
 // The chip's RDS read a transaction at a time, so that a window can read it while idle and hand
-// the bus to a user's command between two of them, and a mode can run the same steps straight. After a tune in FM: the tune's verdict (the status byte: ERR, a refused tune, stops
+// the bus to a user's command between two of them, and a mode can run the same steps straight.
+// After a tune in FM: the tune's verdict (the status byte: ERR, a refused tune, stops
 // it), the tune's time, RDS set up (every block into the FIFO with its error level, RDSRECV from
 // one group, RDSEN; each property's CTS and ERR read), the FIFO emptied of the channel before,
 // then FM_RDS_STATUS with its reply: every group the FIFO holds at once, and where it is empty

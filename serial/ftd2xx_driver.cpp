@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "os/precise_wait.h"
-
 namespace serial {
 namespace {
 
@@ -20,7 +18,9 @@ constexpr unsigned long kPurgeReceive = 1;
 // Reads and writes that bring nothing give up after this long, ms: a chip gone quiet.
 constexpr unsigned long kTransferTimeoutMs = 1000;
 
-struct Library {
+}  // namespace
+
+struct Ftd2xxDriver::Library {
     Status(WINAPI* openEx)(void* name, unsigned long flags, Handle* handle);
     Status(WINAPI* close)(Handle);
     Status(WINAPI* setBitMode)(Handle, unsigned char mask, unsigned char mode);
@@ -34,6 +34,8 @@ struct Library {
                                   char* description, void* reserved);
 };
 
+namespace {
+
 template <typename F>
 bool find(HMODULE module, const char* name, F& f) {
     // Through the generic function pointer type, which converts to any other without a warning.
@@ -41,8 +43,9 @@ bool find(HMODULE module, const char* name, F& f) {
     return f != nullptr;
 }
 
-// The library, loaded once; null where it is not there or lacks a call.
-const Library* library(std::string& why) {
+}  // namespace
+
+const Ftd2xxDriver::Library* Ftd2xxDriver::library(std::string& why) {
     static std::string failure;
     static const Library* loaded = []() -> const Library* {
         const HMODULE m = LoadLibraryW(L"ftd2xx.dll");
@@ -67,6 +70,8 @@ const Library* library(std::string& why) {
     why = failure;
     return loaded;
 }
+
+namespace {
 
 // The library's FT_DEVICE codes of the chips with synchronous bit-bang; null for the others
 // (FT232BM, FT232AM, FT100AX, unknown).
@@ -124,7 +129,10 @@ bool Ftd2xxDriver::available(std::string& why) {
     return library(why) != nullptr;
 }
 
-Ftd2xxDriver::Ftd2xxDriver() = default;
+Ftd2xxDriver::Ftd2xxDriver() {
+    std::string why;
+    lib_ = library(why);
+}
 
 Ftd2xxDriver::~Ftd2xxDriver() {
     close();
@@ -139,8 +147,10 @@ bool Ftd2xxDriver::check(unsigned long status, const char* what) {
 bool Ftd2xxDriver::open(const line::FtdiAddress& which) {
     close();
     error_.clear();
-    const Library* lib = library(error_);
-    if (!lib) return false;
+    if (!lib_) {
+        library(error_);
+        return false;
+    }
     if (which.serial.empty()) {
         error_ = "on Windows a chip is named by its serial number (--list-ports)";
         return false;
@@ -159,7 +169,7 @@ bool Ftd2xxDriver::open(const line::FtdiAddress& which) {
     }
     Status s = 2;
     for (std::string& name : names) {
-        s = lib->openEx(name.data(), kOpenBySerialNumber, &handle_);
+        s = lib_->openEx(name.data(), kOpenBySerialNumber, &handle_);
         if (s == kOk) break;
         handle_ = nullptr;
     }
@@ -169,7 +179,7 @@ bool Ftd2xxDriver::open(const line::FtdiAddress& which) {
     char serial[64] = {};
     char description[128] = {};
     const line::FtdiChipType* chip = nullptr;
-    if (lib->getDeviceInfo(handle_, &type, &id, serial, description, nullptr) == kOk) {
+    if (lib_->getDeviceInfo(handle_, &type, &id, serial, description, nullptr) == kOk) {
         chip = chipOfType(type);
     }
     if (!chip) {
@@ -178,7 +188,7 @@ bool Ftd2xxDriver::open(const line::FtdiAddress& which) {
         return false;
     }
     chip_ = chip;
-    if (!check(lib->setTimeouts(handle_, kTransferTimeoutMs, kTransferTimeoutMs),
+    if (!check(lib_->setTimeouts(handle_, kTransferTimeoutMs, kTransferTimeoutMs),
                "setting the time-outs")) {
         close();
         return false;
@@ -187,35 +197,29 @@ bool Ftd2xxDriver::open(const line::FtdiAddress& which) {
 }
 
 bool Ftd2xxDriver::setBitBang(bool on, std::uint8_t outputs) {
-    std::string why;
-    const Library* lib = library(why);
     return handle_ &&
-           check(lib->setBitMode(handle_, on ? outputs : 0, on ? kModeSyncBitBang : kModeReset),
+           check(lib_->setBitMode(handle_, on ? outputs : 0, on ? kModeSyncBitBang : kModeReset),
                  "setting the bit mode");
 }
 
 bool Ftd2xxDriver::setBaudRate(int baud) {
-    std::string why;
-    return handle_ && check(library(why)->setBaudRate(handle_, static_cast<unsigned long>(baud)),
-                            "setting the clock");
+    return handle_ &&
+           check(lib_->setBaudRate(handle_, static_cast<unsigned long>(baud)), "setting the clock");
 }
 
 bool Ftd2xxDriver::setLatencyTimer(int ms) {
-    std::string why;
-    return handle_ && check(library(why)->setLatencyTimer(handle_, static_cast<unsigned char>(ms)),
+    return handle_ && check(lib_->setLatencyTimer(handle_, static_cast<unsigned char>(ms)),
                             "setting the latency timer");
 }
 
 bool Ftd2xxDriver::purgeReceive() {
-    std::string why;
-    return handle_ && check(library(why)->purge(handle_, kPurgeReceive), "dropping old read-back");
+    return handle_ && check(lib_->purge(handle_, kPurgeReceive), "dropping old read-back");
 }
 
 int Ftd2xxDriver::write(const std::uint8_t* data, int size) {
-    std::string why;
     unsigned long written = 0;
-    if (!handle_ || !check(library(why)->write(handle_, const_cast<std::uint8_t*>(data),
-                                               static_cast<unsigned long>(size), &written),
+    if (!handle_ || !check(lib_->write(handle_, const_cast<std::uint8_t*>(data),
+                                       static_cast<unsigned long>(size), &written),
                            "writing")) {
         return -1;
     }
@@ -224,11 +228,9 @@ int Ftd2xxDriver::write(const std::uint8_t* data, int size) {
 
 int Ftd2xxDriver::read(std::uint8_t* data, int size) {
     // The library waits for all that is asked, up to its time-out: what came by then.
-    std::string why;
     unsigned long got = 0;
     if (!handle_ ||
-        !check(library(why)->read(handle_, data, static_cast<unsigned long>(size), &got),
-               "reading")) {
+        !check(lib_->read(handle_, data, static_cast<unsigned long>(size), &got), "reading")) {
         return -1;
     }
     return static_cast<int>(got);
@@ -236,17 +238,8 @@ int Ftd2xxDriver::read(std::uint8_t* data, int size) {
 
 void Ftd2xxDriver::close() {
     if (!handle_) return;
-    std::string why;
-    library(why)->close(handle_);
+    lib_->close(handle_);
     handle_ = nullptr;
-}
-
-std::int64_t Ftd2xxDriver::nowNs() const {
-    return os::monotonicNs();
-}
-
-void Ftd2xxDriver::wait(double ms) {
-    os::preciseDelay(ms);
 }
 
 }  // namespace serial

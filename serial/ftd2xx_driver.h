@@ -32,14 +32,16 @@ class Ftd2xxDriver final : public line::FtdiDriver {
     int read(std::uint8_t* data, int size) override;
     void close() override;
     std::string error() const override { return error_; }
-    std::int64_t nowNs() const override;
-    void wait(double ms) override;
 
   private:
+    struct Library;  // its calls
+    // The library, loaded once; null, and why, where it is not there or lacks a call.
+    static const Library* library(std::string& why);
     // True for FT_OK; else error_ says what failed and how.
     bool check(unsigned long status, const char* what);
 
-    void* handle_ = nullptr;
+    const Library* lib_;
+    void* handle_ = nullptr;  // open where not null
     // The smallest buffers until the open tells the type.
     const line::FtdiChipType* chip_ = &line::kFtdiChips[0];
     std::string error_;

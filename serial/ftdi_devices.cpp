@@ -2,27 +2,20 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+
+#include "serial/sysfs.h"
 
 namespace serial {
 namespace fs = std::filesystem;
 namespace {
 
-// One line of a sysfs attribute, without its newline; empty where there is none.
-std::string attribute(const fs::path& dir, const char* name) {
-    std::ifstream in(dir / name);
-    std::string value;
-    std::getline(in, value);
-    return value;
-}
-
 int hexAttribute(const fs::path& dir, const char* name) {
-    const std::string text = attribute(dir, name);
+    const std::string text = sysfsAttribute(dir, name);
     return text.empty() ? -1 : static_cast<int>(std::strtol(text.c_str(), nullptr, 16));
 }
 
 int numberAttribute(const fs::path& dir, const char* name) {
-    const std::string text = attribute(dir, name);
+    const std::string text = sysfsAttribute(dir, name);
     return text.empty() ? -1 : static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
@@ -37,7 +30,7 @@ std::optional<FtdiDevice> deviceAt(const fs::path& interfaceDir) {
     d.bus = numberAttribute(usb, "busnum");
     d.address = numberAttribute(usb, "devnum");
     d.usbInterface = std::max(0, hexAttribute(interfaceDir, "bInterfaceNumber"));
-    d.serial = attribute(usb, "serial");
+    d.serial = sysfsAttribute(usb, "serial");
     d.busPath = usb.filename().string();
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(interfaceDir, ec)) {
@@ -92,13 +85,18 @@ FtdiNameParts ftdiNameParts(const std::string& what) {
     return p;
 }
 
-std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what, const std::string& sysRoot) {
-    const auto [name, usbInterface] = ftdiNameParts(what);
-    if (name.empty()) return std::nullopt;
+std::optional<FtdiDevice> ftdiDeviceAt(const line::FtdiAddress& which, const std::string& sysRoot) {
     for (const FtdiDevice& d : ftdiDevices(sysRoot)) {
-        if ((d.serial == name || d.busPath == name) && d.usbInterface == usbInterface) return d;
+        const bool named = (!which.serial.empty() && d.serial == which.serial) ||
+                           (!which.busPath.empty() && d.busPath == which.busPath);
+        if (named && d.usbInterface == which.usbInterface) return d;
     }
     return std::nullopt;
+}
+
+std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what, const std::string& sysRoot) {
+    const auto [name, usbInterface] = ftdiNameParts(what);
+    return ftdiDeviceAt({name, name, usbInterface}, sysRoot);
 }
 
 std::optional<std::string> ftdiName(const std::string& device) {

@@ -40,6 +40,11 @@ struct FtdiNameParts {
 };
 FtdiNameParts ftdiNameParts(const std::string& what);
 
+// The port at `which` (its serial number or its place on the bus, and which of its ports) as
+// sysfs has it now: its bus and device numbers change with every plugging.
+std::optional<FtdiDevice> ftdiDeviceAt(const line::FtdiAddress& which,
+                                       const std::string& sysRoot = "/sys");
+
 // The port `--port COM2=ftdi:WHAT` names: WHAT a serial number, a place on the bus ("1-4.2"), and
 // either followed by ":B" for another port of a multi-port chip. Nothing where none matches.
 std::optional<FtdiDevice> ftdiDeviceNamed(const std::string& what,

@@ -2,7 +2,6 @@
 
 #include <ftdi.h>
 
-#include "os/precise_wait.h"
 #include "serial/ftdi_devices.h"
 
 namespace serial {
@@ -32,13 +31,7 @@ bool LibFtdiDriver::check(int result, const char* what) {
 bool LibFtdiDriver::open(const line::FtdiAddress& which) {
     close();
     error_.clear();
-    // The chip as sysfs has it now: its bus and device numbers change with every plugging.
-    std::optional<FtdiDevice> device;
-    for (const FtdiDevice& d : ftdiDevices(sysRoot_)) {
-        const bool named = (!which.serial.empty() && d.serial == which.serial) ||
-                           (!which.busPath.empty() && d.busPath == which.busPath);
-        if (named && d.usbInterface == which.usbInterface) device = d;
-    }
+    const std::optional<FtdiDevice> device = ftdiDeviceAt(which, sysRoot_);
     if (!device) {
         error_ = "no FTDI chip " + (which.serial.empty() ? which.busPath : which.serial) +
                  " on the USB bus";
@@ -116,14 +109,6 @@ void LibFtdiDriver::close() {
     ftdi_free(ftdi_);
     ftdi_ = nullptr;
     open_ = false;
-}
-
-std::int64_t LibFtdiDriver::nowNs() const {
-    return os::monotonicNs();
-}
-
-void LibFtdiDriver::wait(double ms) {
-    os::preciseDelay(ms);
 }
 
 }  // namespace serial

@@ -29,8 +29,6 @@ class LibFtdiDriver final : public line::FtdiDriver {
     int read(std::uint8_t* data, int size) override;
     void close() override;
     std::string error() const override { return error_; }
-    std::int64_t nowNs() const override;
-    void wait(double ms) override;
 
   private:
     // False with error() set from the library where `result` is one of its failures.

@@ -50,8 +50,7 @@ std::unique_ptr<line::FtdiDriver> PortLine::systemDriver(const line::FtdiChipTyp
 }
 
 PortLine::PortLine(SerialLine::PortMap map, Say say, std::string sysRoot, MakeDriver makeDriver)
-    : serial_(map),
-      map_(std::move(map)),
+    : serial_(std::move(map)),
       say_(std::move(say)),
       sysRoot_(std::move(sysRoot)),
       makeDriver_(std::move(makeDriver)) {
@@ -67,7 +66,7 @@ PortLine::~PortLine() {
 }
 
 std::string PortLine::busPriority() const {
-    return bitBang_ ? "none needed (the chip clocks the bus itself)" : serial_.busPriority();
+    return bitBang() ? "none needed (the chip clocks the bus itself)" : serial_.busPriority();
 }
 
 std::string PortLine::openFailure() const {
@@ -76,7 +75,7 @@ std::string PortLine::openFailure() const {
 
 const line::AdapterProfile* PortLine::adapterOf(int port) const {
     if (bitBangPort() == port) return &line::kFtdiBitBang;
-    return adapterOfDevice(map_[static_cast<std::size_t>(port - 1)]);
+    return adapterOfDevice(serial_.portMap()[static_cast<std::size_t>(port - 1)]);
 }
 
 void PortLine::sayOnce(int port, const std::string& text) {
@@ -89,7 +88,7 @@ std::int16_t PortLine::OPENCOM(const char* portText) {
     failure_.clear();
     const std::optional<int> port = portText ? line::portNumber(portText) : std::nullopt;
     if (!port) return serial_.OPENCOM(portText);
-    const std::string device = map_[static_cast<std::size_t>(*port - 1)].toStdString();
+    const std::string device = serial_.portMap()[static_cast<std::size_t>(*port - 1)].toStdString();
     if (const std::optional<std::string> named = ftdiName(device)) {
         return openBitBang(*port, portText, true, *named) ? 1 : 0;
     }
@@ -154,18 +153,16 @@ bool PortLine::openBitBang(int port, const char* portText, bool named, const std
         return refuse(why);
     }
     if (!device->chip) chipName = driver_->chip().name;  // the type the open found
-    bitBang_ = true;
     port_ = port;
     sayOnce(port, "FTDI " + chipName + ", bit-bang");
     return true;
 }
 
 void PortLine::CLOSECOM() {
-    if (bitBang_) {
+    if (bitBang()) {
         ftdi_->CLOSECOM();
         ftdi_.reset();
         driver_.reset();
-        bitBang_ = false;
         return;
     }
     serial_.CLOSECOM();

@@ -51,7 +51,7 @@ class PortLine final : public line::LineInterface {
     void TIMEINIT() override { serial_.TIMEINIT(); }
     void REALTIME() override { active().REALTIME(); }
     void NORMALTIME() override { active().NORMALTIME(); }
-    void holdBusPriority(bool on) override { serial_.holdBusPriority(on && !bitBang_); }
+    void holdBusPriority(bool on) override { serial_.holdBusPriority(on && !bitBang()); }
     std::string busPriority() const override;
     bool isOpen() const override { return active().isOpen(); }
     std::string openFailure() const override;
@@ -66,17 +66,18 @@ class PortLine final : public line::LineInterface {
     }
 
     // The port open in bit-bang now; 0 for none.
-    int bitBangPort() const { return bitBang_ ? port_ : 0; }
+    int bitBangPort() const { return bitBang() ? port_ : 0; }
     // The adapter behind COMn as the bench knows it: the bit-bang chip's while it is open so,
     // else what its device tells; null where it tells nothing.
     const line::AdapterProfile* adapterOf(int port) const;
 
   private:
+    bool bitBang() const { return ftdi_ != nullptr; }
     line::LineInterface& active() {
-        return bitBang_ ? *ftdi_ : static_cast<line::LineInterface&>(serial_);
+        return bitBang() ? *ftdi_ : static_cast<line::LineInterface&>(serial_);
     }
     const line::LineInterface& active() const {
-        return bitBang_ ? *ftdi_ : static_cast<const line::LineInterface&>(serial_);
+        return bitBang() ? *ftdi_ : static_cast<const line::LineInterface&>(serial_);
     }
     // Opens COMn on the chip `what` names (a tty, or after "ftdi:"), in bit-bang: false with
     // why in failure_.
@@ -86,14 +87,12 @@ class PortLine final : public line::LineInterface {
     void sayOnce(int port, const std::string& text);
 
     SerialLine serial_;
-    SerialLine::PortMap map_;
     Say say_;
     std::string sysRoot_;
     MakeDriver makeDriver_;
     std::unique_ptr<line::FtdiDriver> driver_;
     std::unique_ptr<line::FtdiLine> ftdi_;
-    bool bitBang_ = false;
-    int port_ = 0;
+    int port_ = 0;         // the one open in bit-bang
     std::string failure_;  // a named chip's, where it did not open
     std::set<std::string> told_;
 };

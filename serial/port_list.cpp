@@ -1,9 +1,10 @@
 #include "serial/port_list.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
+
+#include "serial/sysfs.h"
 
 namespace serial {
 
@@ -26,8 +27,7 @@ QString stableDeviceName(const QString& device, const QString& byIdDir) {
 namespace {
 
 QString attribute(const QString& dir, const char* name) {
-    QFile f(dir + u'/' + QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    return QString::fromStdString(sysfsAttribute(dir.toStdString(), name)).trimmed();
 }
 
 // The driver that serves a tty's device. Since Linux 6.5 the device is a port of the kernel's

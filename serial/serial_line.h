@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "line/line_interface.h"
-#include "serial/native_lines.h"
 #include "line/port_text.h"
 #include "os/process_priority.h"
+#include "serial/native_lines.h"
 
 class QSerialPort;
 class QSocketNotifier;
@@ -28,6 +28,7 @@ class SerialLine final : public line::LineInterface {
     static bool remapPorts(PortMap& map, const QStringList& assignments);
 
     explicit SerialLine(PortMap portMap = defaultPortMap());
+    const PortMap& portMap() const { return portMap_; }
     ~SerialLine() override;
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;

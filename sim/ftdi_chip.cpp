@@ -41,7 +41,6 @@ bool FtdiChipModel::open(const line::FtdiAddress&) {
         return false;
     }
     open_ = true;
-    kernelDriver_ = false;
     bitBang_ = false;
     usbCall();
     return true;
@@ -129,7 +128,6 @@ void FtdiChipModel::close() {
     // The chip stays in the mode it was left in: a program that forgets the UART leaves a tty
     // that sends and reads nothing.
     open_ = false;
-    kernelDriver_ = true;
     pending_.clear();
 }
 

@@ -48,7 +48,7 @@ class FtdiChipModel final : public line::FtdiDriver {
     // "latency 1", "purge", "close"; writes and reads left out): for tests.
     const std::vector<std::string>& calls() const { return calls_; }
     // Whether the kernel's serial driver is attached to the chip now.
-    bool kernelDriverAttached() const { return kernelDriver_; }
+    bool kernelDriverAttached() const { return !open_; }
     // Whether the chip is in bit-bang now (closing leaves it as it is).
     bool inBitBang() const { return bitBang_; }
     int clockHz() const { return clockHz_; }
@@ -74,19 +74,18 @@ class FtdiChipModel final : public line::FtdiDriver {
     SimBoard& board_;
     const line::FtdiChipType& type_;
     bool open_ = false;
-    bool kernelDriver_ = true;
     bool bitBang_ = false;
     std::uint8_t outputs_ = 0;
     std::uint8_t pins_ = line::ftdi_pin::kAllOff;  // what the outputs drive
     int baud_ = 9600;
     int clockHz_ = 0;
     std::int64_t latencyNs_ = 16'000'000;
-    std::deque<Tick> pending_;    // written, not yet clocked out
+    std::deque<Tick> pending_;     // written, not yet clocked out
     std::int64_t nextTickNs_ = 0;  // the clock's next tick free
     // The last tick made: on a board in real time one made late holds the next off by a period,
     // so that no two come closer than the clock ever puts them.
     std::int64_t lastTickNs_ = -1'000'000'000;
-    std::deque<Sample> unsent_;   // read, not yet in a packet
+    std::deque<Sample> unsent_;       // read, not yet in a packet
     std::deque<std::uint8_t> ready_;  // in packets the host may read
     std::vector<std::string> calls_;
     std::string error_;

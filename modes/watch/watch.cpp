@@ -17,7 +17,6 @@
 namespace modes {
 namespace {
 
-
 constexpr double kTuneTimeoutMs = 500;
 constexpr int kBarTopDbuv = 80;  // a full bar
 
