@@ -472,6 +472,7 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
     auto deaf = std::make_unique<Client>(rig.server->serverPort(), 2048);
     deaf->login();
     deaf->setReading(false);
+    ASSERT_TRUE(until([&] { return rig.server->connections() == 7; }));
     std::string starts;
     for (int k = 0; k < 20000; ++k) starts += "x\n";
     deaf->send(starts);
@@ -496,6 +497,11 @@ TEST(XdrServer, MisbehavingClientsCostTheOthersNothing) {
     EXPECT_LT(gaps.longest(), 1000);
     std::printf("longest gap between signal lines %lld ms\n",
                 static_cast<long long>(gaps.longest()));
+    // The server has the deaf one's lines to work through among the floods' (slowly on a busy
+    // machine, or under Wine): it lets it go once their replies pile up past its bound, which
+    // must come before it reads again (while it reads, nothing piles up).
+    EXPECT_TRUE(until([&] { return rig.server->connections() < 7; }, 60000))
+        << "the deaf one let go";
     // Reading again, it gets what the system held for it, then the end (a connection the server
     // kept would stay open).
     deaf->setReading(true);
